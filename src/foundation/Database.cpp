@@ -1,0 +1,331 @@
+#include "foundation/Database.h"
+
+#include "foundation/LikeFunction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace vlm {
+
+namespace {
+const char* kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+QString lastError(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw DbError(lastError(db));
+}
+
+QByteArray parameterName(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('$')))
+        return name.toUtf8();
+    return '@' + name.toUtf8();
+}
+} // namespace
+
+DbError::DbError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+QString dateTimeToDb(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(QLatin1String(kDateTimeFormat)) : QString();
+}
+
+QDateTime dateTimeFromDb(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString();
+    QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateTimeFormat));
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return dt;
+}
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& path, const QString& key)
+{
+    close();
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+    const int rc = sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = lastError(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(msg);
+    }
+    m_path = fi.absoluteFilePath();
+    applyKeyAndCheck(key);
+}
+
+void Database::create(const QString& path, const QString& key)
+{
+    close();
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("The file '%1' exists already.").arg(path));
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = lastError(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(msg);
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    applyKeyAndCheck(key);
+}
+
+void Database::applyKeyAndCheck(const QString& key)
+{
+    const QByteArray k = key.toUtf8();
+    // An empty key means a plain file; the engine refuses an empty key outright.
+    if (!k.isEmpty() && sqlite3_key(m_db, k.constData(), int(k.size())) != SQLITE_OK) {
+        const QString msg = lastError(m_db);
+        close();
+        throw DbError(msg);
+    }
+    // The key is only tried when the file is first read; a wrong key or a foreign file fails
+    // here with "file is not a database".
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : lastError(m_db);
+        sqlite3_free(err);
+        close();
+        throw DbError(msg);
+    }
+    // Another program (the backup program) may hold the file for a moment.
+    sqlite3_busy_timeout(m_db, 5000);
+    installFunctions();
+}
+
+void Database::installFunctions()
+{
+    if (!registerLikeFunction(m_db))
+        fail(m_db);
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_columnCache.clear();
+}
+
+void Database::execScript(const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : lastError(m_db);
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+    m_columnCache.clear();
+}
+
+int Database::exec(const QString& sql, const QVariantMap& params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantMap& params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    if (st.step())
+        return st.value(0);
+    return {};
+}
+
+qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+void Database::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::commit() { execScript(QStringLiteral("COMMIT")); }
+void Database::rollback() { execScript(QStringLiteral("ROLLBACK")); }
+
+QStringList Database::tableColumns(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_columnCache.constFind(key);
+    if (it != m_columnCache.constEnd())
+        return *it;
+    QStringList cols;
+    // The engine here predates table-valued pragmas; the name is the program's own, quoted.
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    Statement st(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    while (st.step())
+        cols.append(st.value(1).toString().toLower());
+    m_columnCache.insert(key, cols);
+    return cols;
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (const DbError&) {
+            // Nothing more can be done while unwinding; the engine rolled back already.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+Statement::Statement(Database& db, const QString& sql)
+    : m_db(db)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("The database is not open."));
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail(db.handle());
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::bind(const QString& name, const QVariant& value)
+{
+    const int idx = sqlite3_bind_parameter_index(m_stmt, parameterName(name).constData());
+    if (idx == 0)
+        return; // a condition may travel with more values than this statement uses
+    int rc = SQLITE_OK;
+    if (value.isNull() || !value.isValid()) {
+        rc = sqlite3_bind_null(m_stmt, idx);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, idx, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(m_stmt, idx, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, idx, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, idx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text(m_stmt, idx, dateTimeToDb(value.toDateTime()).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(m_stmt, idx,
+                                   dateTimeToDb(QDateTime(value.toDate(), QTime(0, 0))).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, idx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(m_db.handle());
+}
+
+void Statement::bindAll(const QVariantMap& params)
+{
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        bind(it.key(), it.value());
+    // A parameter in the text without a value is a mistake of the caller: say so rather than
+    // run the statement with NULL in its place.
+    const int n = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= n; ++i) {
+        const char* name = sqlite3_bind_parameter_name(m_stmt, i);
+        if (!name)
+            continue;
+        const QString s = QString::fromUtf8(name);
+        if (!params.contains(s) && !params.contains(s.mid(1)))
+            throw DbError(QStringLiteral("No value given for the parameter %1.").arg(s));
+    }
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString msg = lastError(m_db.handle());
+    sqlite3_reset(m_stmt);
+    throw DbError(msg);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                          sqlite3_column_bytes(m_stmt, i)));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(m_stmt, i);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, i)));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace vlm

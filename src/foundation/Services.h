@@ -1,0 +1,71 @@
+#pragma once
+// Small services that windows go through instead of talking to the desktop directly, so that
+// tests can replace them: message boxes and file dialogs, the desktop (open files, links,
+// programs), and the clock. The interfaces live here without widgets; the real versions are in
+// foundation/ui/QtServices, the scripted ones for tests in tests/support.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+namespace vlm {
+
+// Results of a message box, as the callers compare them.
+enum MsgResult { MsgOk = 1, MsgCancel = 2, MsgYes = 6, MsgNo = 7 };
+
+// The four kinds of message box. Kind texts are compared in lower case; any text that is not
+// one of the first three shows an information box with OK.
+enum class MsgKind { Ok, OkCancel, YesNo, Error };
+MsgKind msgKindFromText(const QString& kind);
+
+class PromptService {
+public:
+    virtual ~PromptService() = default;
+    // Shows a modal message box and returns one of MsgResult. Closing the box without a
+    // button (Esc, title-bar close) answers Cancel for OkCancel and No for YesNo.
+    virtual int message(const QString& text, const QString& caption, MsgKind kind) = 0;
+    // File dialogs: an empty result means the user gave up.
+    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                 const QString& defaultSuffix = QString()) = 0;
+};
+
+class DesktopService {
+public:
+    virtual ~DesktopService() = default;
+    virtual bool openUrl(const QUrl& url) = 0;            // web pages and mailto: links
+    virtual bool openFile(const QString& path) = 0;       // with its associated application
+    virtual bool startProgram(const QString& program, const QStringList& args) = 0; // detached
+};
+
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    virtual QDateTime now() const = 0;
+    virtual quint32 randomSeed() const = 0;
+};
+
+// Access to the installed services. Nothing is installed by default: the program installs the
+// real ones at start-up, tests install scripted ones.
+class Services {
+public:
+    static PromptService& prompts();
+    static DesktopService& desktop();
+    static ClockService& clock();
+
+    // Each returns the previous service, so a test can put it back.
+    static std::unique_ptr<PromptService> setPrompts(std::unique_ptr<PromptService> s);
+    static std::unique_ptr<DesktopService> setDesktop(std::unique_ptr<DesktopService> s);
+    static std::unique_ptr<ClockService> setClock(std::unique_ptr<ClockService> s);
+};
+
+// The system clock, usable without widgets (the backup program and tools use it too).
+class SystemClock : public ClockService {
+public:
+    QDateTime now() const override;
+    quint32 randomSeed() const override;
+};
+
+} // namespace vlm
