@@ -1,0 +1,217 @@
+#include "mainwindow/CardList.h"
+
+namespace vlm {
+
+namespace {
+const char* const kColumns[] = {
+    "Ids", "Card_ID", "CardtypeID", "NickName", "Firstname", "LastName", "FullName", "CompanyName0",
+    "CompanyName1", "CompanyADD0", "CompanyADD1", "TitleID", "Tel0", "Tel1", "Fax0", "Fax1", "MobileNo",
+    "Email0", "Email1", "Website", "Birthday", "Memo", "BField0", "BField1", "BField2", "BField3", "Msn",
+    "ICQ", "AIM", "QQ", "Other", "LField0", "Lfield1", "Lfield2", "Lfield3", "UserID", "Lastdate", "TCname",
+    "TCAddr", "TName", "TTel", "TFax", "TEmail", "Twebsite", "ImportanceLevel", "TargetFlag", "InfoFrom",
+    "Pid", "RecState", "Zipcode0", "Zipcode1"};
+
+const char* const kQuickFindColumns[] = {
+    "Card_ID", "NickName", "FirstName", "LastName", "CompanyName0", "CompanyName1", "CompanyADD0",
+    "CompanyADD1", "Tel0", "Tel1", "Fax0", "Fax1", "MobileNo", "Email0", "Email1", "Website", "Memo",
+    "Msn", "ICQ", "QQ", "Other"};
+
+void deleteCardRows(Database& db, const QString& cardCondition, const QVariantMap& params)
+{
+    db.exec(QStringLiteral("DELETE FROM ActiveList WHERE CustId IN (SELECT Ids FROM BusinessCard WHERE %1)")
+                .arg(cardCondition),
+            params);
+    db.exec(QStringLiteral("DELETE FROM BcImage WHERE BC_IDs IN (SELECT Ids FROM BusinessCard WHERE %1)")
+                .arg(cardCondition),
+            params);
+}
+} // namespace
+
+QString CardQuery::sql() const { return CardList::selectAll() + condition; }
+
+namespace CardList {
+
+QString selectAll()
+{
+    static const QString text = [] {
+        QStringList cols;
+        for (const char* c : kColumns)
+            cols.append(QStringLiteral("a.") + QLatin1String(c));
+        return QStringLiteral("select ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" from BusinessCard a");
+    }();
+    return text;
+}
+
+CardQuery rootItem() { return {QStringLiteral(" where (recstate>=0 or recstate is null) order by card_id"), {}}; }
+
+CardQuery trashBox() { return {QStringLiteral(" where Recstate=-1"), {}}; }
+
+CardQuery category(int categoryId) { return {QStringLiteral(" where  pid=%1").arg(categoryId), {}}; }
+
+CardQuery forItem(int itemId)
+{
+    if (itemId == kRootItemId)
+        return rootItem();
+    if (itemId == kTrashBoxId)
+        return trashBox();
+    return category(itemId);
+}
+
+CardQuery quickFind(const QString& text)
+{
+    QStringList terms;
+    for (const char* c : kQuickFindColumns)
+        terms.append(QLatin1String(c) + QStringLiteral(" like @Pattern"));
+    CardQuery q;
+    q.condition = QStringLiteral(" where ") + terms.join(QStringLiteral(" or ")) + QStringLiteral(" order by card_id");
+    q.params.insert(QStringLiteral("@Pattern"),
+                    text.isEmpty() ? QStringLiteral("%") : QStringLiteral("%") + text + QStringLiteral("%"));
+    return q;
+}
+
+QString countsLine(Database& db, bool categoriesOpen, bool listOpen)
+{
+    QString line = QStringLiteral("Business Card: ");
+    if (categoriesOpen)
+        line += QStringLiteral("Type: %1").arg(db.scalar(QStringLiteral("select count(*) from CardType")).toInt() - 2);
+    if (listOpen) {
+        const int live = db.scalar(QStringLiteral("select count(*) from BusinessCard where recstate>=0 or recstate is null")).toInt();
+        line += QStringLiteral(" Cards: %1").arg(live);
+    }
+    const int deleted = db.scalar(QStringLiteral("select count(*) from BusinessCard where recstate<0")).toInt();
+    line += QStringLiteral(" Deleted: %1").arg(deleted);
+    return line;
+}
+
+int trashBoxItemId(Database& db)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT id FROM CardType WHERE (pid = 0) AND (NoteType = 1) AND (Memo = 'TrashBox')"));
+    if (v.isNull())
+        throw DbError(QStringLiteral("The trash box item is missing from the category table."));
+    return v.toInt();
+}
+
+bool isDeletedState(const QVariant& recState) { return !recState.isNull() && recState.toInt() < 0; }
+
+void deleteForGood(Database& db, qint64 ids)
+{
+    // Notes and image go first, all in one transaction: a failure leaves the card whole.
+    Transaction t(db);
+    const QVariantMap p{{QStringLiteral("@Ids"), ids}};
+    db.exec(QStringLiteral("Delete from ActiveList where CustId=@Ids"), p);
+    db.exec(QStringLiteral("Delete from BcImage where BC_IDs=@Ids"), p);
+    db.exec(QStringLiteral("Delete from BusinessCard where Ids=@Ids"), p);
+    t.commit();
+}
+
+void moveToTrash(Database& db, qint64 ids, int trashId)
+{
+    db.exec(QStringLiteral("update BusinessCard set Pid=@Pid, RecState=-1 where Ids=@Ids"),
+            {{QStringLiteral("@Pid"), trashId}, {QStringLiteral("@Ids"), ids}});
+}
+
+int emptyTrash(Database& db)
+{
+    Transaction t(db);
+    deleteCardRows(db, QStringLiteral("RecState=-1"), {});
+    const int n = db.exec(QStringLiteral("Delete from BusinessCard where RecState=-1"));
+    t.commit();
+    return n;
+}
+
+QString dragCondition(const QList<qint64>& ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts.append(QStringLiteral("(Ids=%1)").arg(id));
+    return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+}
+
+int moveCards(Database& db, const QList<qint64>& ids, int targetId, bool targetIsTrash)
+{
+    if (ids.isEmpty())
+        return 0;
+    const QString sql = QStringLiteral("update BusinessCard set pid=%1,Recstate=%2 where ")
+                            .arg(targetId)
+                            .arg(targetIsTrash ? -1 : 0)
+        + dragCondition(ids);
+    return db.exec(sql);
+}
+
+const QList<FilterField>& filterFields()
+{
+    static const QList<FilterField> fields = {
+        {QStringLiteral("First Name"), QStringLiteral("FirstName")},
+        {QStringLiteral("Last Name"), QStringLiteral("LastName")},
+        {QStringLiteral("Nick Name"), QStringLiteral("NickName")},
+        {QStringLiteral("Company Abbr Name"), QStringLiteral("CompanyName0")},
+        {QStringLiteral("Company Full Name"), QStringLiteral("CompanyName1")},
+        {QStringLiteral("Company Address"), QStringLiteral("CompanyADD0")},
+        {QStringLiteral("Postion"), QStringLiteral("TitleID")},
+        {QStringLiteral("Email1"), QStringLiteral("Email0")},
+        {QStringLiteral("Email2"), QStringLiteral("Email1")},
+        {QStringLiteral("Website"), QStringLiteral("Website")},
+        {QStringLiteral("Msn"), QStringLiteral("Msn")},
+        {QStringLiteral("ICQ"), QStringLiteral("ICQ")},
+        {QStringLiteral("AIM"), QStringLiteral("AIM")},
+        {QStringLiteral("Memo"), QStringLiteral("Memo")},
+    };
+    return fields;
+}
+
+DataSet::Filter letterFilter(const DataSet& ds, const QString& column, int tag)
+{
+    const int col = ds.fieldIndex(column);
+    if (tag == 0) {
+        return [col](const DataSet& d, int raw) {
+            const QByteArrayView v = d.rawUtf8(raw, col);
+            return !v.isEmpty() && v.front() >= '0' && v.front() <= '9';
+        };
+    }
+    const char upper = char('A' + tag - 1);
+    const char lower = char('a' + tag - 1);
+    return [col, upper, lower](const DataSet& d, int raw) {
+        const QByteArrayView v = d.rawUtf8(raw, col);
+        return !v.isEmpty() && (v.front() == upper || v.front() == lower);
+    };
+}
+
+QString refuseNewItem(bool systemItem)
+{
+    return systemItem ? QStringLiteral("Can not Add the Root Item.") : QString();
+}
+
+QString refuseNewSubitem(const QString& memo)
+{
+    return memo == QLatin1String("TrashBox") ? QStringLiteral("Can not Add  Subitem under the Item.") : QString();
+}
+
+QString refuseEdit(bool systemItem)
+{
+    return systemItem ? QStringLiteral("Can not Edit the Root Item.") : QString();
+}
+
+QString refuseDelete(Database& db, int id, int pid, bool systemItem)
+{
+    if (pid == 0 && systemItem)
+        return QStringLiteral("Can not delete the Root Item!");
+    const QVariantMap p{{QStringLiteral("@id"), id}};
+    if (db.scalar(QStringLiteral("select count(*) from CardType where pid=@id"), p).toInt() > 0)
+        return QStringLiteral("Please Clear/Move out these Sub Item in this Type at first.");
+    if (db.scalar(QStringLiteral("select count(*) from BusinessCard where Pid=@id and (RecState>=0 or RecState is null)"), p)
+            .toInt()
+        > 0)
+        return QStringLiteral("Please Clear/Move out these records in this Type at first.");
+    return {};
+}
+
+int addCategory(Database& db, int parentId)
+{
+    db.exec(QStringLiteral("insert into CardType (pid, caption, NoteType, Memo) values (@pid, 'New Item', 0, '')"),
+            {{QStringLiteral("@pid"), parentId}});
+    return int(db.lastInsertId());
+}
+
+} // namespace CardList
+} // namespace vlm

@@ -1,0 +1,167 @@
+#pragma once
+// The program's main window: tool bar, menus, the greeting and birthday banners, the category
+// tree and reminder list on the left, the card list, contact notes and card preview on the
+// right, the status bar, the two timers and the notification-area icon. The panels are their
+// own widgets; this class lays them out, owns the commands and runs the start-up sequence.
+//
+// The backup program finds the running main program by this window's caption, so the caption
+// must never change.
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace vlm {
+
+class CardListPanel;
+class CardTypePanel;
+class NotesPanel;
+class PreviewPanel;
+class ReminderPanel;
+
+class TFrm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrm_Main(QWidget* parent = nullptr);
+    ~TFrm_Main() override;
+
+    // Status bar: panel 0 carries the messages of the tree and the list, panel 1 the counts
+    // line, panel 2 the version.
+    void setStatusMessage(const QString& text);
+    void setStatusCounts(const QString& text);
+    QString statusPanelText(int panel) const;
+
+    // True once the show sequence has run; it runs on the first showing only.
+    bool startUpDone() const { return m_startUpDone; }
+
+    // State kept for the run.
+    QString DragRecordsWhere;      // the cards being dragged onto the tree
+    int DragRecordsCtype = 0;      // the category the drag started from
+    qint32 PubActiveRecno = 0;     // note to return to after the note editor closes
+    qint32 PubAlertManageRecno = 0; // reminder to return to after the reminder editor closes
+
+    // Tool bar, left to right.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* Tbn_Add = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QToolButton* ToolButton10 = nullptr; // hidden
+    QToolButton* Tbn_Prior = nullptr;
+    QToolButton* Tbn_Next = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* Tbn_Search = nullptr;
+    QToolButton* Btn_Repetition = nullptr;
+    QToolButton* Tbn_Export = nullptr;
+    QToolButton* Tbn_Refresh = nullptr;
+    QToolButton* Tbn_Print = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QToolButton* Btn_Help = nullptr;
+
+    // Drop-down menus of the tool bar, and the card list's pop-up menu.
+    QMenu* Pop_MnuNewCard = nullptr;
+    QMenu* Pop_RecDelete = nullptr;
+    QMenu* pop_BtnExport = nullptr;
+    QMenu* Pop_Print = nullptr;
+    QMenu* PoP_View = nullptr;
+    QMenu* PoP_BCList = nullptr;
+
+    // Main menu. Every entry is a QAction named after its menu item (ExcelFile2, Exit1, ...).
+    QMenuBar* MainMenu1 = nullptr;
+
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Banner strip.
+    QWidget* Pnl_TopMain = nullptr;
+    QLabel* AAFT_Greeting = nullptr;
+    QLabel* AAFT_Birthday = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+
+    // Main area. Each splitter sits between the panels it is named after.
+    QSplitter* Spl_MainLeft = nullptr;    // left column | right area
+    QWidget* Pnl_MainLeft = nullptr;
+    QSplitter* Spl_LeftBottom = nullptr;  // tree above reminders
+    CardTypePanel* cardTypePanel = nullptr;
+    ReminderPanel* reminderPanel = nullptr;
+    QWidget* Pnl_MainRight = nullptr;
+    QSplitter* Spl_Right = nullptr;       // card list above the lower right area
+    CardListPanel* cardListPanel = nullptr;
+    QWidget* Pnl_RightBottom = nullptr;
+    QSplitter* Spl_RightBottom = nullptr; // notes | preview
+    NotesPanel* notesPanel = nullptr;
+    PreviewPanel* previewPanel = nullptr;
+
+    QTimer* Timer_AlertList = nullptr;
+    QTimer* Timer_Greeting = nullptr;
+    QSystemTrayIcon* RzTrayIcon1 = nullptr;
+
+    // Main-menu handlers that have their behaviour. The other entries are disabled until the
+    // windows they open exist; their handlers are added with them, named after the entry:
+    // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
+    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
+    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click, Homepage1Click,
+    // ContactSupport1Click, SendFeedback1Click, About1Click.
+public Q_SLOTS:
+    void Exit1Click();
+    void ExcelFile2Click();
+    void TextFile2Click();
+    void HtmlFile2Click();
+    void CardType1Click();
+    void CheckTautology1Click();
+    void Help2Click();
+
+    void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
+    // Shows the window again after it was hidden to the notification area.
+    void restoreFromTray();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Building the window
+    void createToolBar();
+    QToolButton* addToolButton(const char* name, const char* icon, const QString& caption,
+                               const QString& hint);
+    void createToolBarMenus();
+    void createMainMenu();
+    void createCardListMenu();
+    void createBanner();
+    void createMainArea();
+    void createStatusBar();
+    void createTimers();
+    void createTrayIcon();
+    void setUpTabOrder();
+    QAction* addItem(QMenu* menu, const char* name, const char* text);
+
+    // Creation: the shared state the window sets when it is made.
+    void FormCreate();
+
+    // The show sequence, run once before the window first becomes visible, step by step.
+    void FormShow();
+    void loadCategoryTree();     // the tree's panel fills this step
+    void loadCardList();         // the card list's panel fills this step
+    void loadReminderList();     // the reminder panel fills this step
+    void loadCardPreview();      // the preview panel fills this step
+    void readSettings();
+    void applyGridFontSize();
+    void watchComingReminders(); // the reminder timer fills this step
+    void showBirthdayBanner();   // the birthday banner fills this step
+    void showMonthReminders();   // the reminder panel fills this step
+    void showGreetingBanner();   // the greeting banner fills this step
+    void askForPassword();       // the login window fills this step
+
+    bool hidesToTray() const;
+
+    QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
+    bool m_startUpDone = false;
+};
+
+} // namespace vlm

@@ -1,0 +1,74 @@
+#include "mainwindow/ui/PanelParts.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace vlm {
+
+namespace {
+
+// A heading that ends in "..." when its panel is narrower than the text, instead of widening
+// the panel or being cut off mid-letter. The full text stays the label's text.
+class HeadingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, int(alignment()), shown);
+    }
+};
+
+} // namespace
+
+QLabel* makeHeading(const QString& objectName, const QString& text, QWidget* parent,
+                    QWidget** strip, QHBoxLayout** row)
+{
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(objectName + QStringLiteral("_Strip"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: #dde6f0; border-bottom: 1px solid #b7c4d3; }")
+                             .arg(frame->objectName()));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(6, 2, 2, 2);
+    layout->setSpacing(4);
+
+    auto* label = new HeadingLabel(text, frame);
+    label->setObjectName(objectName);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumHeight(24);
+    layout->addWidget(label, 1);
+
+    *strip = frame;
+    *row = layout;
+    return label;
+}
+
+QToolButton* makeIconButton(const QString& objectName, const QString& icon, const QString& hint,
+                            QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace vlm

@@ -1,0 +1,246 @@
+// The card list's queries and operations on a real database: listing, quick find, counts,
+// the letter filter, trash box moves, deleting for good, and the category checks.
+
+#include "foundation/DataSet.h"
+#include "mainwindow/CardList.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace vlm;
+using vlm::test::TestDb;
+
+namespace {
+qint64 addCard(Database& db, int cardId, const QVariantMap& fields, int pid = 1, const QVariant& recState = 0)
+{
+    QStringList cols{"Card_ID", "Pid", "RecState"};
+    QStringList vals{"@Card_ID", "@Pid", "@RecState"};
+    QVariantMap params{{"Card_ID", cardId}, {"Pid", pid}, {"RecState", recState}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        cols << it.key();
+        vals << "@" + it.key();
+        params.insert(it.key(), it.value());
+    }
+    db.exec(QString("insert into BusinessCard (%1) values (%2)").arg(cols.join(','), vals.join(',')), params);
+    return db.lastInsertId();
+}
+
+QStringList cardIds(Database& db, const CardQuery& q)
+{
+    DataSet ds(db);
+    ds.setSql(q.sql());
+    ds.setParams(q.params);
+    ds.open();
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out << ds.textAt(r, ds.fieldIndex("Card_ID"));
+    return out;
+}
+
+int addCategory(Database& db, int pid, const QString& caption)
+{
+    db.exec("insert into CardType (pid, caption, NoteType, Memo) values (@p, @c, 0, '')", {{"p", pid}, {"c", caption}});
+    return int(db.lastInsertId());
+}
+} // namespace
+
+class TestCardList : public QObject {
+    Q_OBJECT
+private slots:
+    void listsRootTrashAndCategory();
+    void quickFind_data();
+    void quickFind();
+    void countsLine_data();
+    void countsLine();
+    void letterFilter_data();
+    void letterFilter();
+    void deleteForGoodTakesNotesAndImage();
+    void deleteForGoodIsAllOrNothing();
+    void emptyTrashAndMoves();
+    void categoryRefusals();
+};
+
+void TestCardList::listsRootTrashAndCategory()
+{
+    TestDb t;
+    Database& db = t.db();
+    const int cat = addCategory(db, 1, "Friends");
+    addCard(db, 3, {{"Firstname", "A"}}, 1, 0);
+    addCard(db, 1, {{"Firstname", "B"}}, cat, QVariant()); // empty state counts as live
+    addCard(db, 2, {{"Firstname", "C"}}, kTrashBoxId, -1);
+    addCard(db, 4, {{"Firstname", "D"}}, cat, 0);
+    QCOMPARE(cardIds(db, CardList::forItem(kRootItemId)), QStringList({"1", "3", "4"}));
+    QCOMPARE(cardIds(db, CardList::forItem(kTrashBoxId)), QStringList({"2"}));
+    QCOMPARE(cardIds(db, CardList::forItem(cat)), QStringList({"1", "4"}));
+    // The list selects every column in table order under the alias a.
+    QVERIFY(CardList::selectAll().startsWith("select a.Ids, a.Card_ID, a.CardtypeID, a.NickName"));
+    QVERIFY(CardList::selectAll().endsWith("a.Zipcode1 from BusinessCard a"));
+}
+
+void TestCardList::quickFind_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("empty finds every card, trash box too") << "" << QStringList{"5", "12", "112", "1203"};
+    QTest::newRow("card number as text") << "12" << QStringList{"12", "112", "1203"};
+    QTest::newRow("quote") << "O'Ha" << QStringList{"5"};
+    QTest::newRow("non-ASCII letter case") << "müller" << QStringList{"112"};
+    QTest::newRow("underscore wildcard") << "M_ller" << QStringList{"112"};
+    QTest::newRow("percent wildcard") << "acme%ltd" << QStringList{"1203"};
+    QTest::newRow("other and QQ columns") << "qq-77" << QStringList{"12"};
+    QTest::newRow("nothing") << "zzz" << QStringList{};
+}
+
+void TestCardList::quickFind()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    TestDb t;
+    Database& db = t.db();
+    addCard(db, 1203, {{"CompanyName1", "ACME Trading Ltd"}});
+    addCard(db, 112, {{"LastName", "MÜLLER"}}, kTrashBoxId, -1);
+    addCard(db, 12, {{"QQ", "QQ-77"}});
+    addCard(db, 5, {{"LastName", "O'Hara"}});
+    QCOMPARE(cardIds(db, CardList::quickFind(text)), found);
+}
+
+void TestCardList::countsLine_data()
+{
+    QTest::addColumn<bool>("withCards");
+    QTest::addColumn<bool>("categoriesOpen");
+    QTest::addColumn<bool>("listOpen");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("empty tables") << false << true << true << "Business Card: Type: 0 Cards: 0 Deleted: 0";
+    QTest::newRow("cards") << true << true << true << "Business Card: Type: 1 Cards: 2 Deleted: 1";
+    QTest::newRow("categories closed") << true << false << true << "Business Card:  Cards: 2 Deleted: 1";
+    QTest::newRow("list closed") << true << true << false << "Business Card: Type: 1 Deleted: 1";
+}
+
+void TestCardList::countsLine()
+{
+    QFETCH(bool, withCards);
+    QFETCH(bool, categoriesOpen);
+    QFETCH(bool, listOpen);
+    QFETCH(QString, line);
+    TestDb t;
+    if (withCards) {
+        addCategory(t.db(), 1, "Work");
+        addCard(t.db(), 1, {});
+        addCard(t.db(), 2, {}, 1, QVariant());
+        addCard(t.db(), 3, {}, kTrashBoxId, -1);
+    }
+    QCOMPARE(CardList::countsLine(t.db(), categoriesOpen, listOpen), line);
+}
+
+void TestCardList::letterFilter_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("A either case") << "CompanyName1" << 1 << QStringList{"1", "2"};
+    QTest::newRow("digits") << "CompanyName1" << 0 << QStringList{"3"};
+    QTest::newRow("Z none") << "CompanyName1" << 26 << QStringList{};
+    QTest::newRow("other column") << "LastName" << 2 << QStringList{"3"};
+}
+
+void TestCardList::letterFilter()
+{
+    QFETCH(QString, column);
+    QFETCH(int, tag);
+    QFETCH(QStringList, kept);
+    TestDb t;
+    addCard(t.db(), 1, {{"CompanyName1", "acme"}, {"LastName", "x"}});
+    addCard(t.db(), 2, {{"CompanyName1", "Alpha"}});
+    addCard(t.db(), 3, {{"CompanyName1", "3M"}, {"LastName", "Brown"}});
+    addCard(t.db(), 4, {{"CompanyName1", "Ängel"}});
+    DataSet ds(t.db());
+    const CardQuery q = CardList::rootItem();
+    ds.setSql(q.sql());
+    ds.open();
+    ds.setFilter(CardList::letterFilter(ds, column, tag));
+    QStringList ids;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        ids << ds.textAt(r, ds.fieldIndex("Card_ID"));
+    QCOMPARE(ids, kept);
+    ds.clearFilter();
+    QCOMPARE(ds.recordCount(), 4);
+}
+
+void TestCardList::deleteForGoodTakesNotesAndImage()
+{
+    TestDb t;
+    Database& db = t.db();
+    const qint64 a = addCard(db, 1, {}, kTrashBoxId, -1);
+    const qint64 b = addCard(db, 2, {});
+    for (qint64 id : {a, b}) {
+        db.exec("insert into ActiveList (CustId, ActiveMemo) values (@c, 'n')", {{"c", id}});
+        db.exec("insert into BcImage (BC_IDs, BcImage) values (@c, x'FFD8')", {{"c", id}});
+    }
+    CardList::deleteForGood(db, a);
+    QCOMPARE(db.scalar("select count(*) from BusinessCard").toInt(), 1);
+    QCOMPARE(db.scalar("select count(*) from ActiveList where CustId=@c", {{"c", a}}).toInt(), 0);
+    QCOMPARE(db.scalar("select count(*) from BcImage where BC_IDs=@c", {{"c", a}}).toInt(), 0);
+    QCOMPARE(db.scalar("select count(*) from ActiveList").toInt(), 1);
+}
+
+void TestCardList::deleteForGoodIsAllOrNothing()
+{
+    TestDb t;
+    Database& db = t.db();
+    const qint64 a = addCard(db, 1, {}, kTrashBoxId, -1);
+    db.exec("insert into ActiveList (CustId, ActiveMemo) values (@c, 'n')", {{"c", a}});
+    // A card row that cannot be deleted makes the whole deletion fail.
+    db.execScript("create trigger refuse before delete on BusinessCard begin select raise(abort, 'refused'); end");
+    QVERIFY_THROWS_EXCEPTION(DbError, CardList::deleteForGood(db, a));
+    QCOMPARE(db.scalar("select count(*) from ActiveList").toInt(), 1);
+    QCOMPARE(db.scalar("select count(*) from BusinessCard").toInt(), 1);
+}
+
+void TestCardList::emptyTrashAndMoves()
+{
+    TestDb t;
+    Database& db = t.db();
+    const int cat = addCategory(db, 1, "Work");
+    const qint64 a = addCard(db, 1, {}, cat);
+    const qint64 b = addCard(db, 2, {}, cat);
+    const qint64 c = addCard(db, 3, {}, cat);
+    const int trash = CardList::trashBoxItemId(db);
+    QCOMPARE(trash, kTrashBoxId);
+    CardList::moveToTrash(db, a, trash);
+    QCOMPARE(CardList::moveCards(db, {b, c}, trash, true), 2);
+    QCOMPARE(cardIds(db, CardList::trashBox()), QStringList({"1", "2", "3"}));
+    QCOMPARE(CardList::moveCards(db, {c}, cat, false), 1); // restored from the trash box
+    QCOMPARE(cardIds(db, CardList::category(cat)), QStringList({"3"}));
+    QCOMPARE(CardList::dragCondition({4, 17}), QString("((Ids=4) or (Ids=17))"));
+    db.exec("insert into ActiveList (CustId) values (@c)", {{"c", a}});
+    QCOMPARE(CardList::emptyTrash(db), 2);
+    QCOMPARE(db.scalar("select count(*) from ActiveList").toInt(), 0);
+    QCOMPARE(cardIds(db, CardList::rootItem()), QStringList({"3"}));
+}
+
+void TestCardList::categoryRefusals()
+{
+    TestDb t;
+    Database& db = t.db();
+    QCOMPARE(CardList::refuseNewItem(true), QString("Can not Add the Root Item."));
+    QVERIFY(CardList::refuseNewItem(false).isEmpty());
+    QCOMPARE(CardList::refuseNewSubitem("TrashBox"), QString("Can not Add  Subitem under the Item."));
+    QVERIFY(CardList::refuseNewSubitem("All").isEmpty());
+    QCOMPARE(CardList::refuseEdit(true), QString("Can not Edit the Root Item."));
+    QCOMPARE(CardList::refuseDelete(db, 1, 0, true), QString("Can not delete the Root Item!"));
+
+    const int parent = CardList::addCategory(db, kRootItemId);
+    QCOMPARE(db.scalar("select caption from CardType where id=@i", {{"i", parent}}).toString(), QString("New Item"));
+    const int child = CardList::addCategory(db, parent);
+    QCOMPARE(CardList::refuseDelete(db, parent, 1, false),
+             QString("Please Clear/Move out these Sub Item in this Type at first."));
+    const qint64 card = addCard(db, 1, {}, child);
+    QCOMPARE(CardList::refuseDelete(db, child, parent, false),
+             QString("Please Clear/Move out these records in this Type at first."));
+    CardList::moveToTrash(db, card, kTrashBoxId);
+    db.exec("update BusinessCard set Pid=@p", {{"p", child}}); // trashed but still filed here
+    QVERIFY(CardList::refuseDelete(db, child, parent, false).isEmpty());
+}
+
+QTEST_MAIN(TestCardList)
+#include "tst_cardlist.moc"
