@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.statusPanelText(2), QStringLiteral("Version:2.5.0"));
         QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel0"))->width(), 650);
-        QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel1"))->width(), 250);
+        QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel1"))->width(), 340);
         w.setStatusMessage(QStringLiteral("one"));
         w.setStatusCounts(QStringLiteral("two"));
         QCOMPARE(w.statusPanelText(0), QStringLiteral("one"));
@@ -150,13 +150,13 @@ private Q_SLOTS:
         row("Tbn_Add", nullptr, "Add New Business Card Records", false, true);
         row("ToolButton8", nullptr, "Add Business Notes Reminder", false, true);
         row("ToolButton10", nullptr, "Add Contact Notes", false, false);
-        row("Tbn_Prior", nullptr, "Move Up a  Record", false, true);
-        row("Tbn_Next", nullptr, "Move Down a  Record", false, true);
-        row("ToolButton1", nullptr, "Delete Records", false, true);
+        row("Tbn_Prior", nullptr, "Move Up a  Record", true, true);
+        row("Tbn_Next", nullptr, "Move Down a  Record", true, true);
+        row("ToolButton1", nullptr, "Delete Records", true, true);
         row("Tbn_Search", nullptr, "Search Records", false, true);
         row("Btn_Repetition", nullptr, "Check Repetition", false, true);
         row("Tbn_Export", nullptr, "Export as ...", false, true);
-        row("Tbn_Refresh", nullptr, "Refresh", false, true);
+        row("Tbn_Refresh", nullptr, "Refresh", true, true);
         row("Tbn_Print", nullptr, "Print", false, true);
         row("ToolButton4", nullptr, "", false, true);
         row("Btn_Help", nullptr, "Help", false, true);
@@ -165,12 +165,12 @@ private Q_SLOTS:
         row("AAFT_Birthday", nullptr, "", true, true);
         row("SpeedButton11", nullptr, "", false, true);
         row("Pnl_MainLeft", nullptr, "", true, true);
-        row("Lbl_BCType", "Business Card Type", "", true, true);
+        row("Lbl_BCType", "Business Card Type   (1/2)", "", true, true);
         row("Tree_Ctype", nullptr, "", true, true);
-        row("Btn_NewNode", "&New Item", "", false, true);
-        row("Btn_NewChildNode", "New &Subitem", "", false, true);
-        row("Btn_EditNode", "&Edit", "", false, true);
-        row("Btn_DelNode", "&Del", "", false, true);
+        row("Btn_NewNode", "&New Item", "", true, true);
+        row("Btn_NewChildNode", "New &Subitem", "", true, true);
+        row("Btn_EditNode", "&Edit", "", true, true);
+        row("Btn_DelNode", "&Del", "", true, true);
         row("Lbl_AlertList", "Business Note Reminder List", "", true, true);
         row("Btn_Reminder", nullptr, "", false, true);
         row("GD_AlterList", nullptr, "", true, true);
@@ -180,18 +180,18 @@ private Q_SLOTS:
         row("SBtn_Day", nullptr, "Show Today Alert Notes Records", false, true);
         row("BitBtn1", nullptr, "", true, false);
         row("Pnl_MainRight", nullptr, "", true, true);
-        row("Lbl_BCList", "Business Card List", "", true, true);
+        row("Lbl_BCList", "Business Card List   (0/0)", "", true, true);
         row("Lbl_Find", "Search &Keyword", "", true, true);
-        row("Edt_Find", "", "", false, true);
-        row("Btn_Find", "&Search", "", false, true);
+        row("Edt_Find", "", "", true, true);
+        row("Btn_Find", "&Search", "", true, true);
         row("Btn_BCard", nullptr, "", false, true);
-        row("Btn_Gridmode", nullptr, "Set/Unset Grid Mode", false, true);
+        row("Btn_Gridmode", nullptr, "Set/Unset Grid Mode", true, true);
         row("Grid_BCList", nullptr, "", true, true);
         row("Cb_QFieldText", nullptr, "", true, true);
         row("Cb_QFieldName", nullptr, "", true, false);
-        row("Btn_Num", "123", "", false, true);
-        row("Btn_A", "A", "", false, true);
-        row("Btn_Z", "Z", "", false, true);
+        row("Btn_Num", "123", "", true, true);
+        row("Btn_A", "A", "", true, true);
+        row("Btn_Z", "Z", "", true, true);
         row("Lbl_ActiveList", "Contact Note List", "", true, true);
         row("Btn_Contact", nullptr, "", false, true);
         row("GD_ActiveList", nullptr, "", true, true);
@@ -316,8 +316,8 @@ private Q_SLOTS:
         QCOMPARE(menuLayout(m->actions()), layout);
     }
 
-    // Commands whose features are not built yet must not look usable; Exit is the one that works.
-    void onlyExitIsEnabled()
+    // Commands whose features are not built yet must not look usable.
+    void onlyBuiltCommandsAreEnabled()
     {
         TFrm_Main w;
         QList<QAction*> all = leafActions(w.menuBar()->actions());
@@ -330,7 +330,9 @@ private Q_SLOTS:
             if (a->isEnabled())
                 enabled << a->objectName();
         }
-        QCOMPARE(enabled, QStringList{QStringLiteral("Exit1")});
+        enabled.sort();
+        QCOMPARE(enabled, QStringList({"DeleteRecord1", "Exit1", "PMNU_ClearTrash", "PMNU_DelAllRec",
+                                       "PMNU_DelCurRec", "PMNU_DelSelRec"}));
     }
 
     void cardListFilterFieldsPairUp()

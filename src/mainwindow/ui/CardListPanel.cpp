@@ -1,10 +1,15 @@
 #include "mainwindow/ui/CardListPanel.h"
 
+#include "foundation/DMVLMA.h"
+#include "foundation/DataSet.h"
+#include "mainwindow/ui/BandedHeader.h"
+#include "mainwindow/ui/CardListModel.h"
 #include "mainwindow/ui/PanelParts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,23 +20,28 @@
 namespace vlm {
 
 namespace {
-
-// The fields the letter bar can filter on, as offered to the user, and the column each filters.
-struct FilterField {
-    const char* caption;
-    const char* column;
-};
-constexpr FilterField kFilterFields[] = {
-    {"First Name", "FirstName"},       {"Last Name", "LastName"},
-    {"Nick Name", "NickName"},         {"Company Abbr Name", "CompanyName0"},
-    {"Company Full Name", "CompanyName1"}, {"Company Address", "CompanyADD0"},
-    {"Postion", "TitleID"},            {"Email1", "Email0"},
-    {"Email2", "Email1"},              {"Website", "Website"},
-    {"Msn", "Msn"},                    {"ICQ", "ICQ"},
-    {"AIM", "AIM"},                    {"Memo", "Memo"},
-};
 constexpr int kInitialFilterField = 4; // "Company Full Name"
 
+struct ListColumn {
+    const char* field;
+    const char* caption;
+    int width;
+};
+// The listed columns, band by band.
+constexpr ListColumn kListColumns[] = {
+    {"Card_ID", "Card_ID", 60},
+    {"Firstname", "First Name", 90}, {"LastName", "Last Name", 90}, {"NickName", "Nick Name", 80},
+    {"CompanyName0", "Abbreviate Name", 110}, {"CompanyName1", "Full Name", 180},
+    {"CompanyADD0", "Company Address", 200}, {"Zipcode0", "Postal Code", 80},
+    {"Tel0", "Tel 1", 110}, {"Tel1", "Tel 2", 110}, {"MobileNo", "Mobile", 110},
+    {"Fax0", "Fax 1", 110}, {"Fax1", "Fax 2", 110},
+    {"Email0", "Email 1", 170}, {"Email1", "Email 2", 150}, {"Website", "Website", 150},
+    {"Msn", "MSN", 120}, {"ICQ", "ICQ", 80}, {"AIM", "AIM", 90},
+    {"TitleID", "Position", 120},
+    {"Birthday", "Birthday", 90},
+    {"Memo", "Notes", 200},
+    {"ImportanceLevel", "Importance Level", 110}, {"InfoFrom", "Info From", 100}, {"Lastdate", "Edit Date", 140},
+};
 } // namespace
 
 CardListPanel::CardListPanel(QWidget* parent)
@@ -53,6 +63,173 @@ CardListPanel::CardListPanel(QWidget* parent)
     layout->addWidget(Grid_BCList, 1);
 
     layout->addWidget(makeLetterBar());
+    setUpGrid();
+}
+
+void CardListPanel::setUpGrid()
+{
+    Ads_BCardList = new DataSet(conn(), this);
+    Ads_BCardList->setObjectName(QStringLiteral("Ads_BCardList"));
+    Ads_BCardList->setBaseTable(QStringLiteral("BusinessCard"), QStringLiteral("Ids"));
+    model = new CardListModel(Ads_BCardList, this);
+    QList<DataSetModel::Column> columns;
+    for (const ListColumn& c : kListColumns)
+        columns.append({QString::fromUtf8(c.field), QString::fromUtf8(c.caption)});
+    model->setColumns(columns);
+    // While the grid-mode toggle is up, rows reach the grid as it shows them.
+    model->setIncremental(true);
+
+    bands = new BandedHeader(Grid_BCList);
+    Grid_BCList->setHorizontalHeader(bands);
+    Grid_BCList->setModel(model);
+    bands->setBands({{QStringLiteral("ID"), 0, 0},
+                     {QStringLiteral("Name"), 1, 3},
+                     {QStringLiteral("Company"), 4, 5},
+                     {QStringLiteral("Address"), 6, 7},
+                     {QStringLiteral("Tel"), 8, 10},
+                     {QStringLiteral("Fax"), 11, 12},
+                     {QStringLiteral("Internet"), 13, 18},
+                     {QString(), 19, 19},
+                     {QString(), 20, 20},
+                     {QString(), 21, 21},
+                     {QStringLiteral("Other"), 22, 24}});
+    for (int c = 0; c < int(std::size(kListColumns)); ++c)
+        Grid_BCList->setColumnWidth(c, kListColumns[c].width);
+    Grid_BCList->verticalHeader()->setFixedWidth(35);
+    Grid_BCList->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    Grid_BCList->verticalHeader()->setDefaultSectionSize(Grid_BCList->fontMetrics().height() + 6);
+    Grid_BCList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid_BCList->setWordWrap(false);
+    Grid_BCList->setDragEnabled(true);
+    Grid_BCList->setDragDropMode(QAbstractItemView::DragOnly);
+    Grid_BCList->setDefaultDropAction(Qt::MoveAction);
+
+    connect(Ads_BCardList, &DataSet::afterScroll, this, [this] {
+        syncViewToDataSet();
+        emit currentCardChanged();
+    });
+    connect(Ads_BCardList, &DataSet::dataChange, this, &CardListPanel::Ds_BCardListDataChange);
+    connect(Grid_BCList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_syncing && current.isValid() && current.row() != Ads_BCardList->row())
+                    Ads_BCardList->moveTo(current.row());
+            });
+    connect(Grid_BCList, &QTableView::clicked, this, [this] {
+        emit statusMessage(QStringLiteral("Drag the records to left tree will be changed the records type."));
+    });
+    connect(Grid_BCList, &QTableView::doubleClicked, this, &CardListPanel::openCardRequested);
+    connect(model, &CardListModel::dragStarting, this, &CardListPanel::dragStarting);
+
+    connect(Edt_Find, &QLineEdit::returnPressed, Btn_Find, &QPushButton::click);
+    connect(Btn_Find, &QPushButton::clicked, this, &CardListPanel::Btn_FindClick);
+    connect(Btn_Gridmode, &QToolButton::toggled, this, &CardListPanel::Btn_GridmodeClick);
+    connect(letterGroup, &QButtonGroup::idClicked, this,
+            [this](int tag) { Btn_NumClick(tag, letterGroup->button(tag)->isChecked()); });
+}
+
+bool CardListPanel::isOpen() const { return Ads_BCardList->isOpen(); }
+
+bool CardListPanel::isEmpty() const { return !Ads_BCardList->isOpen() || Ads_BCardList->isEmpty(); }
+
+void CardListPanel::loadList(const CardQuery& query)
+{
+    // A failing query leaves the list as it was: the data set is only replaced once the new
+    // rows are read.
+    Ads_BCardList->setSql(query.sql());
+    Ads_BCardList->setParams(query.params);
+    try {
+        Ads_BCardList->open();
+    } catch (...) {
+        Ads_BCardList->setSql(m_query.sql());
+        Ads_BCardList->setParams(m_query.params);
+        throw;
+    }
+    m_query = query;
+    if (Ads_BCardList->isEmpty())
+        emit listEmptied();
+}
+
+void CardListPanel::reloadKeeping(qint64 ids)
+{
+    loadList(m_query);
+    if (ids != 0)
+        locateCard(ids);
+}
+
+bool CardListPanel::locateCard(qint64 ids)
+{
+    return Ads_BCardList->locate(QStringLiteral("Ids"), ids);
+}
+
+qint64 CardListPanel::currentIds() const
+{
+    if (isEmpty())
+        return 0;
+    return Ads_BCardList->value(QStringLiteral("Ids")).toLongLong();
+}
+
+QList<qint64> CardListPanel::selectedIds() const
+{
+    return model->cardIds(Grid_BCList->selectionModel()->selectedRows());
+}
+
+QList<qint64> CardListPanel::listedIds() const
+{
+    QList<qint64> ids;
+    const int keyCol = Ads_BCardList->fieldIndex(QStringLiteral("Ids"));
+    for (int r = 0; r < Ads_BCardList->recordCount(); ++r)
+        ids.append(Ads_BCardList->valueAt(r, keyCol).toLongLong());
+    return ids;
+}
+
+void CardListPanel::syncViewToDataSet()
+{
+    const int row = Ads_BCardList->row();
+    if (row < 0)
+        return;
+    while (row >= model->rowCount() && model->canFetchMore({}))
+        model->fetchMore({});
+    const QModelIndex current = Grid_BCList->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    m_syncing = true;
+    Grid_BCList->setCurrentIndex(model->index(row, std::max(0, current.column())));
+    m_syncing = false;
+}
+
+void CardListPanel::Ds_BCardListDataChange()
+{
+    Lbl_BCList->setText(QStringLiteral("Business Card List   (%1/%2)")
+                            .arg(Ads_BCardList->recNo())
+                            .arg(Ads_BCardList->isOpen() ? Ads_BCardList->recordCount() : 0));
+    emit countsChanged();
+}
+
+void CardListPanel::Btn_FindClick()
+{
+    loadList(CardList::quickFind(Edt_Find->text()));
+}
+
+void CardListPanel::Btn_NumClick(int tag, bool down)
+{
+    if (!down) {
+        Ads_BCardList->clearFilter();
+        return;
+    }
+    const int chosen = Cb_QFieldText->currentIndex();
+    if (chosen < 0 || Cb_QFieldText->itemText(chosen) != Cb_QFieldText->currentText()) {
+        emit statusMessage(QStringLiteral("Please Select Filter Field."));
+        Cb_QFieldText->setFocus();
+        return;
+    }
+    const QString column = Cb_QFieldName->itemText(chosen);
+    Ads_BCardList->setFilter(CardList::letterFilter(*Ads_BCardList, column, tag));
+}
+
+void CardListPanel::Btn_GridmodeClick(bool down)
+{
+    model->setIncremental(!down);
+    syncViewToDataSet();
 }
 
 QWidget* CardListPanel::makeHeadingStrip()
@@ -78,10 +255,8 @@ QWidget* CardListPanel::makeHeadingStrip()
     Btn_Gridmode->setCheckable(true);
     Btn_Gridmode->setFocusPolicy(Qt::TabFocus);
 
-    // Quick find, opening a card and the grid mode all work on the list, which comes later.
-    for (QWidget* w : {static_cast<QWidget*>(Edt_Find), static_cast<QWidget*>(Btn_Find),
-                       static_cast<QWidget*>(Btn_BCard), static_cast<QWidget*>(Btn_Gridmode)})
-        w->setEnabled(false);
+    // Opening a card comes with the card editor.
+    Btn_BCard->setEnabled(false);
 
     row->addSpacing(12);
     row->addWidget(Lbl_Find);
@@ -130,9 +305,9 @@ QWidget* CardListPanel::makeLetterBar()
 
 void CardListPanel::fillFilterFields()
 {
-    for (const FilterField& f : kFilterFields) {
-        Cb_QFieldText->addItem(QString::fromUtf8(f.caption));
-        Cb_QFieldName->addItem(QString::fromUtf8(f.column));
+    for (const CardList::FilterField& f : CardList::filterFields()) {
+        Cb_QFieldText->addItem(f.caption);
+        Cb_QFieldName->addItem(f.column);
     }
     Cb_QFieldText->setCurrentIndex(kInitialFilterField);
     Cb_QFieldName->setCurrentIndex(kInitialFilterField);
@@ -149,7 +324,6 @@ QToolButton* CardListPanel::makeLetterButton(QWidget* bar, const QString& name, 
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumWidth(text.size() > 1 ? 34 : 24);
-    button->setEnabled(false); // the letter filter arrives with the card list
     letterGroup->addButton(button, tag);
     return button;
 }

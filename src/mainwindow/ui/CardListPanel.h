@@ -2,6 +2,8 @@
 // Upper part of the main window's right area: the heading strip with the quick find, the card
 // list, and the letter bar below it.
 
+#include "mainwindow/CardList.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -15,6 +17,10 @@ class QTableView;
 class QToolButton;
 
 namespace vlm {
+
+class BandedHeader;
+class CardListModel;
+class DataSet;
 
 class CardListPanel : public QWidget {
     Q_OBJECT
@@ -36,12 +42,53 @@ public:
     // All 27 letter buttons (Btn_Num has id 0). At most one is down; all may be up.
     QButtonGroup* letterGroup = nullptr;
 
+    // The listed cards; opened by the first load.
+    DataSet* Ads_BCardList = nullptr;
+    CardListModel* model = nullptr;
+    BandedHeader* bands = nullptr;
+
+    // Loads the list with a query (its condition travels with its values); the letter filter
+    // in force stays in force. Emits listEmptied() when nothing is listed.
+    void loadList(const CardQuery& query);
+    // The query the list holds now.
+    CardQuery currentQuery() const { return m_query; }
+    bool isOpen() const;
+    bool isEmpty() const;
+    // Reloads the present query and makes the card with this key current again when it is
+    // still listed (the first card otherwise).
+    void reloadKeeping(qint64 ids);
+    qint64 currentIds() const;
+    // The selected cards' keys, in the order of selection.
+    QList<qint64> selectedIds() const;
+    // The keys of every listed card (those the letter filter lets through), first to last.
+    QList<qint64> listedIds() const;
+    bool locateCard(qint64 ids);
+
+public Q_SLOTS:
+    void Btn_FindClick();
+    void Btn_NumClick(int tag, bool down);
+    void Btn_GridmodeClick(bool down);
+
+signals:
+    void listEmptied();
+    void currentCardChanged();     // after-scroll of the list
+    void countsChanged();          // data or position changed
+    void statusMessage(const QString& text);
+    void dragStarting(const QList<qint64>& ids);
+    void openCardRequested();      // double click
+
 private:
+    void setUpGrid();
+    void Ds_BCardListDataChange();
+    void syncViewToDataSet();
     QWidget* makeHeadingStrip();
     QWidget* makeLetterBar();
     void fillFilterFields();
     QToolButton* makeLetterButton(QWidget* bar, const QString& name, const QString& text, int tag);
     void keepAtMostOneLetterDown(QAbstractButton* pressed, bool down);
+
+    CardQuery m_query;
+    bool m_syncing = false;
 };
 
 } // namespace vlm

@@ -1,16 +1,30 @@
 #include "mainwindow/ui/CardTypePanel.h"
 
+#include "foundation/DMVLMA.h"
+#include "foundation/DataSet.h"
+#include "foundation/PubUnit.h"
+#include "mainwindow/CardList.h"
+#include "mainwindow/ui/CardListModel.h"
 #include "mainwindow/ui/PanelParts.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vlm {
+
+namespace {
+enum ItemRole { IdRole = Qt::UserRole + 1, PidRole, SystemRole, MemoRole };
+const QString kInfo = QStringLiteral("Information");
+} // namespace
 
 CardTypePanel::CardTypePanel(QWidget* parent)
     : QWidget(parent)
@@ -26,14 +40,24 @@ CardTypePanel::CardTypePanel(QWidget* parent)
                              this, &strip, &row);
     layout->addWidget(strip);
 
+    m_model = new QStandardItemModel(this);
     Tree_Ctype = new QTreeView(this);
     Tree_Ctype->setObjectName(QStringLiteral("Tree_Ctype"));
     Tree_Ctype->setHeaderHidden(true);
+    Tree_Ctype->setModel(m_model);
+    // Read-only but for the in-place editing that "&Edit" starts.
     Tree_Ctype->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tree_Ctype->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree_Ctype->setAcceptDrops(true);
+    Tree_Ctype->setDropIndicatorShown(true);
+    Tree_Ctype->viewport()->installEventFilter(this);
     layout->addWidget(Tree_Ctype, 1);
-
     layout->addWidget(makeItemButtons());
+
+    connect(Tree_Ctype->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Tree_CtypeChange(); });
+    connect(Tree_Ctype, &QTreeView::doubleClicked, this, &CardTypePanel::Tree_CtypeDblClick);
+    connect(m_model, &QStandardItemModel::itemChanged, this, &CardTypePanel::captionEdited);
 }
 
 QWidget* CardTypePanel::makeItemButtons()
@@ -46,7 +70,6 @@ QWidget* CardTypePanel::makeItemButtons()
     auto make = [box](const char* name, const char* text) {
         auto* button = new QPushButton(QString::fromUtf8(text), box);
         button->setObjectName(QString::fromUtf8(name));
-        button->setEnabled(false); // the tree's editing arrives with the tree itself
         return button;
     };
     Btn_NewNode = make("Btn_NewNode", "&New Item");
@@ -57,7 +80,246 @@ QWidget* CardTypePanel::makeItemButtons()
     grid->addWidget(Btn_NewChildNode, 0, 1);
     grid->addWidget(Btn_EditNode, 1, 0);
     grid->addWidget(Btn_DelNode, 1, 1);
+    connect(Btn_NewNode, &QPushButton::clicked, this, &CardTypePanel::Btn_NewNodeClick);
+    connect(Btn_NewChildNode, &QPushButton::clicked, this, &CardTypePanel::Btn_NewChildNodeClick);
+    connect(Btn_EditNode, &QPushButton::clicked, this, &CardTypePanel::Btn_EditNodeClick);
+    connect(Btn_DelNode, &QPushButton::clicked, this, &CardTypePanel::Btn_DelNodeClick);
     return box;
+}
+
+bool CardTypePanel::isLoaded() const { return ADQ_CardType && ADQ_CardType->isOpen(); }
+
+void CardTypePanel::loadTree()
+{
+    if (!ADQ_CardType) {
+        ADQ_CardType = new DataSet(conn(), this);
+        ADQ_CardType->setObjectName(QStringLiteral("ADQ_CardType"));
+        connect(ADQ_CardType, &DataSet::dataChange, this, &CardTypePanel::Ds_CardTypeDataChange);
+    }
+    const int keep = selectedId();
+    ADQ_CardType->close();
+    ADQ_CardType->setSql(QStringLiteral("select id, pid, caption, orderid, NoteType, Memo from CardType "));
+    ADQ_CardType->open();
+
+    m_building = true;
+    m_model->clear();
+    QHash<int, QStandardItem*> byId;
+    QList<QPair<int, QStandardItem*>> withParent;
+    const int cId = ADQ_CardType->fieldIndex(QStringLiteral("id"));
+    const int cPid = ADQ_CardType->fieldIndex(QStringLiteral("pid"));
+    const int cCaption = ADQ_CardType->fieldIndex(QStringLiteral("caption"));
+    const int cType = ADQ_CardType->fieldIndex(QStringLiteral("NoteType"));
+    const int cMemo = ADQ_CardType->fieldIndex(QStringLiteral("Memo"));
+    for (int r = 0; r < ADQ_CardType->recordCount(); ++r) {
+        auto* item = new QStandardItem(ADQ_CardType->textAt(r, cCaption));
+        const int id = ADQ_CardType->valueAt(r, cId).toInt();
+        item->setData(id, IdRole);
+        item->setData(ADQ_CardType->valueAt(r, cPid).toInt(), PidRole);
+        item->setData(ADQ_CardType->valueAt(r, cType).toInt() == 1, SystemRole);
+        item->setData(ADQ_CardType->textAt(r, cMemo), MemoRole);
+        item->setToolTip(item->text());
+        item->setIcon(QIcon(item->data(SystemRole).toBool()
+                                ? (item->data(MemoRole).toString() == QLatin1String("TrashBox")
+                                       ? QStringLiteral(":/icons/delete.svg")
+                                       : QStringLiteral(":/icons/card_add.svg"))
+                                : QStringLiteral(":/icons/layout.svg")));
+        item->setEditable(true);
+        byId.insert(id, item);
+        withParent.append({ADQ_CardType->valueAt(r, cPid).toInt(), item});
+    }
+    for (const auto& [pid, item] : withParent) {
+        // Rows whose parent does not exist (the two system items among them) are top-level.
+        QStandardItem* parent = (pid != item->data(IdRole).toInt()) ? byId.value(pid) : nullptr;
+        (parent ? parent : m_model->invisibleRootItem())->appendRow(item);
+    }
+    m_model->sort(0);
+    m_building = false;
+    Tree_Ctype->expandAll();
+    if (!selectItem(keep > 0 ? keep : kRootItemId))
+        selectItem(kRootItemId);
+}
+
+QStandardItem* CardTypePanel::findItem(int id) const
+{
+    const QModelIndexList hits = m_model->match(m_model->index(0, 0), IdRole, id, 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+    return hits.isEmpty() ? nullptr : m_model->itemFromIndex(hits.first());
+}
+
+bool CardTypePanel::selectItem(int id)
+{
+    QStandardItem* item = findItem(id);
+    if (!item)
+        return false;
+    Tree_Ctype->setCurrentIndex(item->index());
+    return true;
+}
+
+QStandardItem* CardTypePanel::selectedItem() const
+{
+    return m_model->itemFromIndex(Tree_Ctype->currentIndex());
+}
+
+int CardTypePanel::selectedId() const
+{
+    const QStandardItem* item = selectedItem();
+    return item ? item->data(IdRole).toInt() : 0;
+}
+
+QString CardTypePanel::selectedCaption() const
+{
+    const QStandardItem* item = selectedItem();
+    return item ? item->text() : QString();
+}
+
+bool CardTypePanel::selectedIsSystem() const
+{
+    const QStandardItem* item = selectedItem();
+    return item && item->data(SystemRole).toBool();
+}
+
+void CardTypePanel::Tree_CtypeChange()
+{
+    if (m_building || !isLoaded())
+        return;
+    const int id = selectedId();
+    if (id == 0)
+        return;
+    ADQ_CardType->locate(QStringLiteral("id"), id);
+    emit itemSelected(id, selectedCaption());
+}
+
+void CardTypePanel::Ds_CardTypeDataChange()
+{
+    if (!ADQ_CardType->isOpen())
+        return;
+    Lbl_BCType->setText(QStringLiteral("Business Card Type   (%1/%2)")
+                            .arg(ADQ_CardType->recNo())
+                            .arg(ADQ_CardType->recordCount()));
+    emit countsChanged();
+}
+
+void CardTypePanel::addItemUnder(int parentId)
+{
+    const int id = CardList::addCategory(conn(), parentId);
+    loadTree();
+    selectItem(id);
+    Btn_EditNodeClick();
+}
+
+void CardTypePanel::Btn_NewNodeClick()
+{
+    if (!selectedItem())
+        return;
+    const QString refusal = CardList::refuseNewItem(selectedIsSystem());
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, kInfo, QStringLiteral("ok"));
+        return;
+    }
+    // Beside the selected item: under its parent, or at the top level when it has none.
+    const QStandardItem* parent = selectedItem()->parent();
+    addItemUnder(parent ? parent->data(IdRole).toInt() : 0);
+}
+
+void CardTypePanel::Btn_NewChildNodeClick()
+{
+    QStandardItem* item = selectedItem();
+    if (!item)
+        return;
+    const QString refusal = CardList::refuseNewSubitem(item->data(MemoRole).toString());
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, kInfo, QStringLiteral("ok"));
+        return;
+    }
+    addItemUnder(item->data(IdRole).toInt());
+}
+
+void CardTypePanel::Btn_EditNodeClick()
+{
+    if (!selectedItem())
+        return;
+    const QString refusal = CardList::refuseEdit(selectedIsSystem());
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, kInfo, QStringLiteral("ok"));
+        return;
+    }
+    Tree_Ctype->edit(Tree_Ctype->currentIndex());
+}
+
+void CardTypePanel::captionEdited(QStandardItem* item)
+{
+    if (m_building || item->data(SystemRole).toBool())
+        return;
+    const int id = item->data(IdRole).toInt();
+    conn().exec(QStringLiteral("update CardType set caption=@caption where id=@id"),
+                {{QStringLiteral("@caption"), item->text()}, {QStringLiteral("@id"), id}});
+    item->setToolTip(item->text());
+    // Keep the order by text at each level, and the renamed item selected.
+    m_building = true;
+    m_model->sort(0);
+    m_building = false;
+    selectItem(id);
+}
+
+void CardTypePanel::Btn_DelNodeClick()
+{
+    QStandardItem* item = selectedItem();
+    if (!item)
+        return;
+    const int id = item->data(IdRole).toInt();
+    const QString refusal = CardList::refuseDelete(conn(), id, item->data(PidRole).toInt(), selectedIsSystem());
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, kInfo, QStringLiteral("ok"));
+        return;
+    }
+    if (ShowMsg(QStringLiteral("Do you confirm to Delete the Item?"), kInfo, QStringLiteral("okcancel")) == 2)
+        return;
+    const int next = item->parent() ? item->parent()->data(IdRole).toInt() : kRootItemId;
+    conn().exec(QStringLiteral("delete from CardType where id=@id"), {{QStringLiteral("@id"), id}});
+    loadTree();
+    selectItem(next);
+}
+
+void CardTypePanel::Tree_CtypeDblClick()
+{
+    if (selectedIsSystem())
+        return;
+    Btn_EditNodeClick();
+}
+
+bool CardTypePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Tree_Ctype->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Only cards dragged from the card list are taken.
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const bool fromList = e->mimeData()->hasFormat(CardListModel::kCardsMime)
+            && Tree_Ctype->indexAt(e->position().toPoint()).isValid();
+        if (fromList)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        const QModelIndex target = Tree_Ctype->indexAt(e->position().toPoint());
+        if (!e->mimeData()->hasFormat(CardListModel::kCardsMime) || !target.isValid()) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        const int targetId = m_model->itemFromIndex(target)->data(IdRole).toInt();
+        selectItem(targetId);
+        emit cardsDropped(targetId);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 } // namespace vlm

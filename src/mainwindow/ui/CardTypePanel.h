@@ -1,14 +1,19 @@
 #pragma once
 // Upper part of the main window's left column: the card category tree with its heading and the
-// four item buttons below it.
+// four item buttons below it. The tree is drawn from the category table; the buttons add,
+// rename and delete categories; cards dragged from the card list are dropped on its items.
 
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
 class QTreeView;
 
 namespace vlm {
+
+class DataSet;
 
 class CardTypePanel : public QWidget {
     Q_OBJECT
@@ -22,8 +27,49 @@ public:
     QPushButton* Btn_EditNode = nullptr;
     QPushButton* Btn_DelNode = nullptr;
 
+    // The category rows; its current row is the selected item. Null until loadTree().
+    DataSet* ADQ_CardType = nullptr;
+
+    // Reads every category and builds the tree, fully expanded, keeping the selected item
+    // when it still exists (the root item otherwise).
+    void loadTree();
+    bool isLoaded() const;
+
+    int selectedId() const;
+    QString selectedCaption() const;
+    bool selectItem(int id);
+    QStandardItemModel* treeModel() const { return m_model; }
+
+public Q_SLOTS:
+    void Btn_NewNodeClick();
+    void Btn_NewChildNodeClick();
+    void Btn_EditNodeClick();
+    void Btn_DelNodeClick();
+    void Tree_CtypeDblClick();
+
+signals:
+    // The selected item changed (Tree_CtypeChange): the card list shows its cards.
+    void itemSelected(int id, const QString& caption);
+    // The category counts or position changed: the counts line is rewritten.
+    void countsChanged();
+    // Cards were dropped on the item with this id (already selected).
+    void cardsDropped(int targetId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeItemButtons();
+    void Tree_CtypeChange();
+    void Ds_CardTypeDataChange();
+    void captionEdited(QStandardItem* item);
+    void addItemUnder(int parentId);
+    QStandardItem* selectedItem() const;
+    bool selectedIsSystem() const;
+    QStandardItem* findItem(int id) const;
+
+    QStandardItemModel* m_model = nullptr;
+    bool m_building = false;
 };
 
 } // namespace vlm

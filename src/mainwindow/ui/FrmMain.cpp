@@ -3,6 +3,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PubUnitUi.h"
+#include "mainwindow/CardList.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/NotesPanel.h"
@@ -40,7 +41,8 @@ constexpr int kLeftColumnWidth = 240; // wide enough for the reminder heading in
 constexpr int kLowerPanelHeight = 280;
 constexpr int kNotePanelWidth = 400;
 constexpr int kMessagePanelWidth = 650;
-constexpr int kCountsPanelWidth = 250;
+// Wide enough for the whole counts line at the usual font sizes.
+constexpr int kCountsPanelWidth = 340;
 
 QIcon programIcon() { return QIcon(QStringLiteral(":/icons/program.svg")); }
 
@@ -70,6 +72,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     createTimers();
     createTrayIcon();
     setUpTabOrder();
+    connectCardCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -593,9 +596,16 @@ void TFrm_Main::FormShow()
     askForPassword();
 }
 
-void TFrm_Main::loadCategoryTree() {}
+void TFrm_Main::loadCategoryTree()
+{
+    cardTypePanel->loadTree();
+}
 
-void TFrm_Main::loadCardList() {}
+void TFrm_Main::loadCardList()
+{
+    // All live cards, whichever item the tree shows as selected.
+    cardListPanel->loadList(CardList::rootItem());
+}
 
 void TFrm_Main::loadReminderList() {}
 

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace vlm {
 
+class DataSet;
+class DataSetModel;
 class CardListPanel;
 class CardTypePanel;
 class NotesPanel;
@@ -97,6 +99,10 @@ public:
     NotesPanel* notesPanel = nullptr;
     PreviewPanel* previewPanel = nullptr;
 
+    // The current card's contact notes and image; reloaded as the current card moves.
+    DataSet* Ads_ActiveList = nullptr;
+    DataSet* Ads_BCImage = nullptr;
+
     QTimer* Timer_AlertList = nullptr;
     QTimer* Timer_Greeting = nullptr;
     QSystemTrayIcon* RzTrayIcon1 = nullptr;
@@ -115,6 +121,19 @@ public Q_SLOTS:
     void CardType1Click();
     void CheckTautology1Click();
     void Help2Click();
+
+    // Card list commands
+    void Tbn_PriorClick();
+    void Tbn_NextClick();
+    void Tbn_RefreshClick();
+    void PMNU_DelCurRecClick();
+    void PMNU_DelSelRecClick();
+    void PMNU_DelAllRecClick();
+    void PMNU_ClearTrashClick();
+    // Category tree and the card list between them
+    void Tree_CtypeChange(int id, const QString& caption);
+    void Tree_CtypeDragDrop(int targetId);
+    void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -159,6 +178,18 @@ private:
     void askForPassword();       // the login window fills this step
 
     bool hidesToTray() const;
+
+    // Card list wiring (FrmMainCards.cpp)
+    void connectCardCommands();
+    void Ads_BCardListAfterScroll();
+    void closeContactNotes();
+    void rewriteCounts();
+    // Deletes a trashed card for good, or moves a live one to the trash box; true when the
+    // card was deleted for good.
+    bool deleteOrTrash(qint64 ids, const QVariant& recState, int trashId);
+    QVariant recStateOf(qint64 ids) const;
+    DataSetModel* m_notesModel = nullptr;
+    QList<qint64> m_dragIds; // the cards of the drag in progress
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_startUpDone = false;

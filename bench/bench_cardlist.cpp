@@ -1,0 +1,228 @@
+// The card list at 1,000, 10,000 and 100,000 cards: loading, switching category, quick find,
+// moving the current row, the letter filter, and memory. Each figure that has a baseline is
+// reported beside it, measured in the same run, with their ratio.
+//   build/bench/bench_cardlist [--benchmark_filter=...]
+
+#include "BenchDb.h"
+#include "foundation/DataSet.h"
+#include "foundation/DataSetModel.h"
+#include "mainwindow/CardList.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+using namespace vlm;
+
+namespace {
+
+Database& openBench(int cards)
+{
+    static std::map<int, std::unique_ptr<Database>> open;
+    auto& slot = open[cards];
+    if (!slot) {
+        slot = std::make_unique<Database>();
+        slot->open(bench::benchDatabase(cards), bench::kBenchKey);
+    }
+    return *slot;
+}
+
+// The same query stepped through the engine with nothing kept: the floor for any load.
+double rawStepSeconds(Database& db, const CardQuery& q)
+{
+    QElapsedTimer t;
+    t.start();
+    Statement st(db, q.sql());
+    st.bindAll(q.params);
+    sqlite3_stmt* h = st.handle();
+    long long bytes = 0;
+    while (st.step()) {
+        for (int c = 0; c < sqlite3_column_count(h); ++c) {
+            sqlite3_column_text(h, c);
+            bytes += sqlite3_column_bytes(h, c);
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double loadSeconds(DataSet& ds, const CardQuery& q)
+{
+    QElapsedTimer t;
+    t.start();
+    ds.setSql(q.sql());
+    ds.setParams(q.params);
+    ds.open();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void BM_LoadRootList(benchmark::State& state)
+{
+    Database& db = openBench(int(state.range(0)));
+    DataSet ds(db);
+    DataSetModel model(&ds);
+    model.setIncremental(true);
+    double load = 0, raw = 0;
+    for (auto _ : state) {
+        const double l = loadSeconds(ds, CardList::rootItem());
+        const double r = rawStepSeconds(db, CardList::rootItem());
+        state.SetIterationTime(l);
+        load += l;
+        raw += r;
+    }
+    state.counters["rows"] = ds.recordCount();
+    state.counters["raw_ms"] = raw * 1000 / double(state.iterations());
+    state.counters["load_over_raw"] = load / raw;
+}
+
+void BM_SwitchCategory(benchmark::State& state)
+{
+    Database& db = openBench(int(state.range(0)));
+    DataSet ds(db);
+    DataSetModel model(&ds);
+    model.setIncremental(true);
+    const int busiest = db.scalar("select Pid from BusinessCard where Pid>2 group by Pid order by count(*) desc limit 1").toInt();
+    for (auto _ : state) {
+        state.SetIterationTime(loadSeconds(ds, CardList::forItem(busiest)));
+        benchmark::DoNotOptimize(CardList::countsLine(db, true, true));
+    }
+    state.counters["rows"] = ds.recordCount();
+}
+
+// The same predicate run with the engine's own LIKE, on a second connection without ours.
+double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_key(raw, bench::kBenchKey, int(strlen(bench::kBenchKey)));
+    QString sql = q.sql();
+    sql.replace(QStringLiteral("@Pattern"), QStringLiteral("?1"));
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr);
+    const QByteArray pattern = q.params.value(QStringLiteral("@Pattern")).toString().toUtf8();
+    QElapsedTimer t;
+    t.start();
+    sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++n;
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    *rows = n;
+    return s;
+}
+
+void quickFind(benchmark::State& state, const QString& word)
+{
+    const int n = int(state.range(0));
+    Database& db = openBench(n);
+    DataSet ds(db);
+    DataSetModel model(&ds);
+    model.setIncremental(true);
+    const CardQuery q = CardList::quickFind(word);
+    double ours = 0, builtin = 0;
+    int builtinRows = 0;
+    for (auto _ : state) {
+        const double s = loadSeconds(ds, q);
+        state.SetIterationTime(s);
+        ours += s;
+        builtin += builtinLikeSeconds(bench::benchDatabase(n), q, &builtinRows);
+    }
+    state.counters["rows"] = ds.recordCount();
+    state.counters["builtin_like_ms"] = builtin * 1000 / double(state.iterations());
+    state.counters["ours_over_builtin"] = ours / builtin;
+}
+void BM_QuickFindCommon(benchmark::State& state) { quickFind(state, QStringLiteral("smith")); }
+void BM_QuickFindRare(benchmark::State& state) { quickFind(state, QStringLiteral("vandelay")); }
+
+// One step of the current row: the counts line, the notes and the image of the new card.
+void BM_MoveRow(benchmark::State& state)
+{
+    Database& db = openBench(int(state.range(0)));
+    DataSet list(db);
+    DataSet notes(db);
+    DataSet image(db);
+    list.setSql(CardList::rootItem().sql());
+    list.open();
+    QObject::connect(&list, &DataSet::afterScroll, [&] {
+        const qint64 ids = list.value(QStringLiteral("Ids")).toLongLong();
+        notes.setSql(QStringLiteral("select ids, CustId, ActiveDate, ActiveType, ActiveMemo, ActiveFile, ActiveZipflag, "
+                                    "AFName, AFileFlag,ActiveFileSize from ActiveList  where custid=%1 order by ActiveDate")
+                         .arg(ids));
+        notes.open();
+        image.setSql(QStringLiteral("select ids, BC_IDs, BcImage, photo1, photo2, photo3, photo4, photo5 from BcImage  "
+                                    "where BC_IDs=%1")
+                         .arg(ids));
+        image.open();
+    });
+    QObject::connect(&list, &DataSet::dataChange, [&] { benchmark::DoNotOptimize(CardList::countsLine(db, true, true)); });
+    for (auto _ : state) {
+        if (list.recNo() == list.recordCount())
+            list.first();
+        list.next();
+    }
+}
+
+void BM_LetterFilter(benchmark::State& state)
+{
+    Database& db = openBench(int(state.range(0)));
+    DataSet ds(db);
+    DataSetModel model(&ds);
+    model.setIncremental(true);
+    ds.setSql(CardList::rootItem().sql());
+    ds.open();
+    int kept = 0;
+    for (auto _ : state) {
+        ds.setFilter(CardList::letterFilter(ds, QStringLiteral("CompanyName1"), 1));
+        kept = ds.recordCount();
+        ds.clearFilter();
+    }
+    state.counters["kept"] = kept;
+}
+
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void BM_PeakMemory100k(benchmark::State& state)
+{
+    Database& db = openBench(100000);
+    for (auto _ : state) {
+        DataSet ds(db);
+        DataSetModel model(&ds);
+        model.setIncremental(true);
+        loadSeconds(ds, CardList::rootItem());
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
+}
+
+} // namespace
+
+#define SIZES Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_LoadRootList)->SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchCategory)->SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickFindCommon)->SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickFindRare)->SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveRow)->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LetterFilter)->SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory100k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The card list's model: the chosen card columns of the list's data set, with links shown as
+// links, and dragging of the selected cards onto the category tree.
+
+#include "foundation/DataSetModel.h"
+
+namespace vlm {
+
+class CardListModel : public DataSetModel {
+    Q_OBJECT
+public:
+    // The type of drags that carry cards from the list to the tree.
+    static inline const QString kCardsMime = QStringLiteral("application/x-velmora-cards");
+
+    explicit CardListModel(DataSet* ds, QObject* parent = nullptr);
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+
+    // The card keys of the given rows, each row once, in the given order.
+    QList<qint64> cardIds(const QModelIndexList& rows) const;
+
+signals:
+    // A drag of these cards is starting.
+    void dragStarting(const QList<qint64>& ids) const;
+};
+
+} // namespace vlm

@@ -1,0 +1,219 @@
+// The main window's card list commands: moving through the list, refreshing, the four delete
+// commands, and what passes between the category tree and the list.
+
+#include "foundation/DMVLMA.h"
+#include "foundation/DataSet.h"
+#include "foundation/DataSetModel.h"
+#include "foundation/PubUnit.h"
+#include "foundation/Services.h"
+#include "mainwindow/CardList.h"
+#include "mainwindow/ui/CardListPanel.h"
+#include "mainwindow/ui/CardTypePanel.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/NotesPanel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace vlm {
+
+namespace {
+const QString kInfo = QStringLiteral("Information");
+
+bool confirmed(const QString& question)
+{
+    return ShowMsg(question, kInfo, QStringLiteral("okcancel")) != MsgCancel;
+}
+} // namespace
+
+void TFrm_Main::connectCardCommands()
+{
+    Ads_ActiveList = new DataSet(conn(), this);
+    Ads_ActiveList->setObjectName(QStringLiteral("Ads_ActiveList"));
+    Ads_BCImage = new DataSet(conn(), this);
+    Ads_BCImage->setObjectName(QStringLiteral("Ads_BCImage"));
+    m_notesModel = new DataSetModel(Ads_ActiveList, this);
+    m_notesModel->setColumns({{QStringLiteral("ActiveDate"), QStringLiteral("Date")},
+                              {QStringLiteral("ActiveType"), QStringLiteral("Type")},
+                              {QStringLiteral("ActiveMemo"), QStringLiteral("Note")}});
+    notesPanel->GD_ActiveList->setModel(m_notesModel);
+    notesPanel->GD_ActiveList->horizontalHeader()->setStretchLastSection(true);
+
+    auto enable = [](QObject* o) {
+        if (auto* a = qobject_cast<QAction*>(o))
+            a->setEnabled(true);
+        else if (auto* w = qobject_cast<QWidget*>(o))
+            w->setEnabled(true);
+    };
+    auto action = [this](const char* name) { return findChild<QAction*>(QString::fromUtf8(name)); };
+
+    for (QObject* o : {static_cast<QObject*>(Tbn_Prior), static_cast<QObject*>(Tbn_Next),
+                       static_cast<QObject*>(Tbn_Refresh), static_cast<QObject*>(ToolButton1)})
+        enable(o);
+    connect(Tbn_Prior, &QToolButton::clicked, this, &TFrm_Main::Tbn_PriorClick);
+    connect(Tbn_Next, &QToolButton::clicked, this, &TFrm_Main::Tbn_NextClick);
+    connect(Tbn_Refresh, &QToolButton::clicked, this, &TFrm_Main::Tbn_RefreshClick);
+    connect(ToolButton1, &QToolButton::clicked, this, &TFrm_Main::PMNU_DelCurRecClick);
+
+    const std::pair<const char*, void (TFrm_Main::*)()> deletes[] = {
+        {"PMNU_DelCurRec", &TFrm_Main::PMNU_DelCurRecClick},
+        {"PMNU_DelSelRec", &TFrm_Main::PMNU_DelSelRecClick},
+        {"PMNU_DelAllRec", &TFrm_Main::PMNU_DelAllRecClick},
+        {"PMNU_ClearTrash", &TFrm_Main::PMNU_ClearTrashClick},
+        {"DeleteRecord1", &TFrm_Main::PMNU_DelCurRecClick},
+    };
+    for (const auto& [name, slot] : deletes) {
+        QAction* a = action(name);
+        enable(a);
+        connect(a, &QAction::triggered, this, slot);
+    }
+
+    connect(cardTypePanel, &CardTypePanel::itemSelected, this, &TFrm_Main::Tree_CtypeChange);
+    connect(cardTypePanel, &CardTypePanel::cardsDropped, this, &TFrm_Main::Tree_CtypeDragDrop);
+    connect(cardTypePanel, &CardTypePanel::countsChanged, this, &TFrm_Main::rewriteCounts);
+    connect(cardListPanel, &CardListPanel::countsChanged, this, &TFrm_Main::rewriteCounts);
+    connect(cardListPanel, &CardListPanel::statusMessage, this, &TFrm_Main::setStatusMessage);
+    connect(cardListPanel, &CardListPanel::listEmptied, this, &TFrm_Main::closeContactNotes);
+    connect(cardListPanel, &CardListPanel::currentCardChanged, this, &TFrm_Main::Ads_BCardListAfterScroll);
+    connect(cardListPanel, &CardListPanel::dragStarting, this,
+            &TFrm_Main::Grid_BCListDBBandedTableView1StartDrag);
+}
+
+void TFrm_Main::rewriteCounts()
+{
+    setStatusCounts(CardList::countsLine(conn(), cardTypePanel->isLoaded(), cardListPanel->isOpen()));
+}
+
+void TFrm_Main::closeContactNotes()
+{
+    Ads_ActiveList->close();
+    Ads_BCImage->close();
+}
+
+void TFrm_Main::Ads_BCardListAfterScroll()
+{
+    if (cardListPanel->isEmpty())
+        return;
+    const qint64 ids = cardListPanel->currentIds();
+    // The key is read from the database, never typed: it is safe in the text.
+    Ads_ActiveList->setSql(QStringLiteral("select ids, CustId, ActiveDate, ActiveType, ActiveMemo, ActiveFile, "
+                                          "ActiveZipflag, AFName, AFileFlag,ActiveFileSize from ActiveList  "
+                                          "where custid=%1 order by ActiveDate")
+                               .arg(ids));
+    Ads_ActiveList->open();
+    Ads_BCImage->setSql(QStringLiteral("select ids, BC_IDs, BcImage, photo1, photo2, photo3, photo4, photo5 "
+                                       "from BcImage  where BC_IDs=%1")
+                            .arg(ids));
+    Ads_BCImage->open();
+}
+
+void TFrm_Main::Tree_CtypeChange(int id, const QString& caption)
+{
+    cardListPanel->loadList(CardList::forItem(id));
+    const int n = cardListPanel->Ads_BCardList->recordCount();
+    setStatusMessage(n > 0 ? QStringLiteral("There are %1 Records in the type.").arg(n)
+                           : QStringLiteral("No Records in the Type(%1)").arg(caption));
+}
+
+void TFrm_Main::Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids)
+{
+    DragRecordsCtype = cardTypePanel->selectedId();
+    DragRecordsWhere = CardList::dragCondition(ids);
+    m_dragIds = ids;
+}
+
+void TFrm_Main::Tree_CtypeDragDrop(int targetId)
+{
+    if (targetId == DragRecordsCtype || m_dragIds.isEmpty())
+        return;
+    if (!confirmed(QStringLiteral("Do you Confirm to Change Current Selected Records's Type?")))
+        return;
+    const bool toTrash = targetId == CardList::trashBoxItemId(conn());
+    CardList::moveCards(conn(), m_dragIds, targetId, toTrash);
+    m_dragIds.clear();
+    // The root item lists its cards here without the ordering by card number.
+    CardQuery q = CardList::forItem(targetId);
+    if (targetId == kRootItemId)
+        q.condition = QStringLiteral(" where (recstate>=0 or recstate is null)");
+    cardListPanel->loadList(q);
+}
+
+void TFrm_Main::Tbn_PriorClick() { cardListPanel->Ads_BCardList->prior(); }
+
+void TFrm_Main::Tbn_NextClick() { cardListPanel->Ads_BCardList->next(); }
+
+void TFrm_Main::Tbn_RefreshClick()
+{
+    cardListPanel->reloadKeeping(cardListPanel->currentIds());
+}
+
+QVariant TFrm_Main::recStateOf(qint64 ids) const
+{
+    return conn().scalar(QStringLiteral("select RecState from BusinessCard where Ids=@Ids"),
+                         {{QStringLiteral("@Ids"), ids}});
+}
+
+bool TFrm_Main::deleteOrTrash(qint64 ids, const QVariant& recState, int trashId)
+{
+    if (CardList::isDeletedState(recState)) {
+        CardList::deleteForGood(conn(), ids);
+        return true;
+    }
+    CardList::moveToTrash(conn(), ids, trashId);
+    return false;
+}
+
+void TFrm_Main::PMNU_DelCurRecClick()
+{
+    if (cardListPanel->isEmpty())
+        return;
+    if (!confirmed(QStringLiteral("Do you Confirm to Delete Current Record?")))
+        return;
+    const int trashId = CardList::trashBoxItemId(conn());
+    const qint64 ids = cardListPanel->currentIds();
+    const bool gone = deleteOrTrash(ids, cardListPanel->Ads_BCardList->value(QStringLiteral("RecState")), trashId);
+    cardListPanel->reloadKeeping(gone ? 0 : ids);
+}
+
+void TFrm_Main::PMNU_DelSelRecClick()
+{
+    const QList<qint64> selected = cardListPanel->selectedIds();
+    if (selected.isEmpty()) {
+        ShowMsg(QStringLiteral("No Selected Records"), kInfo, QStringLiteral("ok"));
+        return;
+    }
+    if (!confirmed(QStringLiteral("Do you Confirm to Delete Selected Records?")))
+        return;
+    const int trashId = CardList::trashBoxItemId(conn());
+    bool anyGone = false;
+    for (qint64 ids : selected)
+        anyGone = deleteOrTrash(ids, recStateOf(ids), trashId) || anyGone;
+    cardListPanel->reloadKeeping(anyGone ? 0 : selected.last());
+}
+
+void TFrm_Main::PMNU_DelAllRecClick()
+{
+    if (cardListPanel->isEmpty())
+        return;
+    const int trashId = CardList::trashBoxItemId(conn());
+    const QList<qint64> listed = cardListPanel->listedIds();
+    for (qint64 ids : listed)
+        deleteOrTrash(ids, recStateOf(ids), trashId);
+    cardListPanel->reloadKeeping(listed.last());
+}
+
+void TFrm_Main::PMNU_ClearTrashClick()
+{
+    if (conn().scalar(QStringLiteral("select count(*) from BusinessCard where RecState=-1")).toInt() == 0)
+        return;
+    if (!confirmed(QStringLiteral("Do you confirm to Empty Trash Box?")))
+        return;
+    const qint64 current = cardListPanel->currentIds();
+    CardList::emptyTrash(conn());
+    cardListPanel->reloadKeeping(current);
+}
+
+} // namespace vlm
