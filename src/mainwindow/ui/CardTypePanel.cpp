@@ -49,6 +49,7 @@ CardTypePanel::CardTypePanel(QWidget* parent)
     Tree_Ctype->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tree_Ctype->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree_Ctype->setAcceptDrops(true);
+    Tree_Ctype->viewport()->setAcceptDrops(true);
     Tree_Ctype->setDropIndicatorShown(true);
     Tree_Ctype->viewport()->installEventFilter(this);
     layout->addWidget(Tree_Ctype, 1);
@@ -254,11 +255,10 @@ void CardTypePanel::captionEdited(QStandardItem* item)
     conn().exec(QStringLiteral("update CardType set caption=@caption where id=@id"),
                 {{QStringLiteral("@caption"), item->text()}, {QStringLiteral("@id"), id}});
     item->setToolTip(item->text());
-    // Keep the order by text at each level, and the renamed item selected.
+    // Keep the order by text at each level; the selection follows the item.
     m_building = true;
     m_model->sort(0);
     m_building = false;
-    selectItem(id);
 }
 
 void CardTypePanel::Btn_DelNodeClick()

@@ -1,0 +1,444 @@
+// The category tree and the card list in the main window, driven as a user would: selecting
+// items, the item buttons, quick find, the letter bar, the delete commands and dropping cards
+// on the tree, checked against what the database holds and what was shown.
+
+#include "foundation/DMVLMA.h"
+#include "foundation/DataSet.h"
+#include "foundation/PubUnit.h"
+#include "mainwindow/CardList.h"
+#include "mainwindow/ui/CardListModel.h"
+#include "mainwindow/ui/CardListPanel.h"
+#include "mainwindow/ui/CardTypePanel.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "support/ScriptedServices.h"
+#include "support/TestDb.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <optional>
+
+using namespace vlm;
+
+class TestCardListUi : public QObject {
+    Q_OBJECT
+
+    std::optional<test::TestDb> m_db;
+    std::optional<TDM_VLMA> m_dm;
+    std::optional<test::ScriptedServices> m_services;
+    std::optional<TFrm_Main> m_w;
+    int m_work = 0;    // a category with cards
+    int m_friends = 0; // a category under m_work, without cards
+
+    Database& db() { return m_db->db(); }
+    TFrm_Main& w() { return *m_w; }
+    CardListPanel& list() { return *w().cardListPanel; }
+    CardTypePanel& tree() { return *w().cardTypePanel; }
+    test::ScriptedPrompts& prompts() { return *m_services->prompts; }
+
+    qint64 addCard(int cardId, const QString& company, int pid = 1, const QVariant& state = 0,
+                   const QString& last = QString())
+    {
+        db().exec("insert into BusinessCard (Card_ID, CompanyName1, LastName, Pid, RecState) values (@i, @c, @l, @p, @s)",
+                  {{"i", cardId}, {"c", company}, {"l", last.isNull() ? QVariant() : QVariant(last)}, {"p", pid}, {"s", state}});
+        return db().lastInsertId();
+    }
+    int addCategory(int pid, const QString& caption)
+    {
+        db().exec("insert into CardType (pid, caption, NoteType, Memo) values (@p, @c, 0, '')", {{"p", pid}, {"c", caption}});
+        return int(db().lastInsertId());
+    }
+    QStringList listed()
+    {
+        QStringList out;
+        DataSet* ds = list().Ads_BCardList;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            out << ds->textAt(r, ds->fieldIndex("Card_ID"));
+        return out;
+    }
+    // True while an in-place editor is open on the tree.
+    bool treeEditing()
+    {
+        for (QLineEdit* e : tree().Tree_Ctype->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return true;
+        return false;
+    }
+    int scalar(const QString& sql) { return db().scalar(sql).toInt(); }
+    void select(int id) { QVERIFY(tree().selectItem(id)); }
+    void selectRows(const QList<int>& rows)
+    {
+        QTableView* grid = list().Grid_BCList;
+        grid->clearSelection();
+        for (int r : rows)
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+private slots:
+    void init()
+    {
+        m_db.emplace();
+        m_dm.emplace(&m_db->db());
+        m_services.emplace();
+        m_work = addCategory(kRootItemId, "Work");
+        m_friends = addCategory(m_work, "Friends");
+        addCard(3, "Acme", m_work);
+        addCard(1, "beta", m_work, QVariant()); // an empty state is live
+        addCard(2, "3M", kRootItemId);
+        addCard(4, "Ängel", kTrashBoxId, -1);
+        m_w.emplace();
+        w().show();
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        m_services.reset();
+        m_dm.reset();
+        m_db.reset();
+    }
+
+    void startUpListsEveryLiveCardWithCounts()
+    {
+        QCOMPARE(listed(), QStringList({"1", "2", "3"}));
+        QCOMPARE(tree().selectedId(), kRootItemId);
+        QCOMPARE(list().Lbl_BCList->text(), QString("Business Card List   (1/3)"));
+        QCOMPARE(w().statusPanelText(1), QString("Business Card: Type: 2 Cards: 3 Deleted: 1"));
+        QCOMPARE(tree().Lbl_BCType->text().left(24), QString("Business Card Type   (1/"));
+        // The tree: the two system items at the top, categories below the root, all expanded.
+        QStandardItemModel* m = tree().treeModel();
+        QCOMPARE(m->rowCount(), 2);
+        QVERIFY(tree().Tree_Ctype->isExpanded(m->index(0, 0)));
+        list().Ads_BCardList->next();
+        QCOMPARE(list().Lbl_BCList->text(), QString("Business Card List   (2/3)"));
+    }
+
+    void selectingItemsListsTheirCards_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("category") << "work" << QStringList{"1", "3"} << "There are 2 Records in the type.";
+        QTest::newRow("trash box") << "trash" << QStringList{"4"} << "There are 1 Records in the type.";
+        QTest::newRow("empty category") << "friends" << QStringList{} << "No Records in the Type(Friends)";
+        QTest::newRow("root") << "root" << QStringList{"1", "2", "3"} << "There are 3 Records in the type.";
+    }
+    void selectingItemsListsTheirCards()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, cards);
+        QFETCH(QString, message);
+        const int id = item == "work" ? m_work : item == "friends" ? m_friends : item == "trash" ? kTrashBoxId : kRootItemId;
+        if (id == kRootItemId)
+            select(m_work); // so that selecting the root is a change
+        select(id);
+        QStringList got = listed();
+        got.sort();
+        QCOMPARE(got, cards);
+        QCOMPARE(w().statusPanelText(0), message);
+        // An empty list closes the contact notes; a filled one shows those of its first card.
+        QCOMPARE(w().Ads_ActiveList->isOpen(), !cards.isEmpty());
+    }
+
+    void itemButtonsRefuseOnSystemItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new item beside root") << "root" << "Btn_NewNode" << "Can not Add the Root Item.";
+        QTest::newRow("new item beside trash") << "trash" << "Btn_NewNode" << "Can not Add the Root Item.";
+        QTest::newRow("subitem under trash") << "trash" << "Btn_NewChildNode" << "Can not Add  Subitem under the Item.";
+        QTest::newRow("edit root") << "root" << "Btn_EditNode" << "Can not Edit the Root Item.";
+        QTest::newRow("delete trash") << "trash" << "Btn_DelNode" << "Can not delete the Root Item!";
+        QTest::newRow("delete with sub-items") << "work" << "Btn_DelNode"
+                                               << "Please Clear/Move out these Sub Item in this Type at first.";
+    }
+    void itemButtonsRefuseOnSystemItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        select(item == "root" ? kRootItemId : item == "trash" ? kTrashBoxId : m_work);
+        const int before = scalar("select count(*) from CardType");
+        w().findChild<QPushButton*>(button)->click();
+        QCOMPARE(prompts().texts(), QStringList{message});
+        QCOMPARE(prompts().shown.first().caption, QString("Information"));
+        QCOMPARE(scalar("select count(*) from CardType"), before);
+    }
+
+    void addingBesideAndBelowThenRenaming()
+    {
+        select(kRootItemId);
+        tree().Btn_NewChildNode->click(); // under the root: how categories are made
+        const int child = scalar("select max(id) from CardType");
+        QCOMPARE(db().scalar("select pid from CardType where id=@i", {{"i", child}}).toInt(), kRootItemId);
+        QCOMPARE(db().scalar("select caption from CardType where id=@i", {{"i", child}}).toString(), QString("New Item"));
+        QCOMPARE(tree().selectedId(), child);
+        QVERIFY(treeEditing());
+        // Confirming the in-place edit stores the caption.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tree().Tree_Ctype->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->setText("Press");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the edit from its event queue
+        QCOMPARE(db().scalar("select caption from CardType where id=@i", {{"i", child}}).toString(), QString("Press"));
+        QCOMPARE(tree().selectedId(), child);
+
+        select(m_friends);
+        tree().Btn_NewNode->click(); // beside Friends: under Work
+        const int beside = scalar("select max(id) from CardType");
+        QCOMPARE(db().scalar("select pid from CardType where id=@i", {{"i", beside}}).toInt(), m_work);
+        QVERIFY(prompts().shown.isEmpty());
+    }
+
+    void deletingCategories()
+    {
+        const int withCard = addCategory(kRootItemId, "Clients");
+        const qint64 card = addCard(9, "Zeta", withCard);
+        tree().loadTree();
+        select(withCard);
+        tree().Btn_DelNode->click();
+        QCOMPARE(prompts().lastText(), QString("Please Clear/Move out these records in this Type at first."));
+        // Once its only card is in the trash box the category can go, after the question.
+        db().exec("update BusinessCard set RecState=-1 where Ids=@i", {{"i", card}});
+        prompts().answers << MsgCancel;
+        tree().Btn_DelNode->click();
+        QCOMPARE(prompts().lastText(), QString("Do you confirm to Delete the Item?"));
+        QCOMPARE(scalar(QString("select count(*) from CardType where id=%1").arg(withCard)), 1);
+        tree().Btn_DelNode->click();
+        QCOMPARE(scalar(QString("select count(*) from CardType where id=%1").arg(withCard)), 0);
+        QCOMPARE(scalar(QString("select RecState from BusinessCard where Ids=%1").arg(card)), -1);
+    }
+
+    void doubleClickEditsOnlyUserItems()
+    {
+        select(kRootItemId);
+        tree().Tree_CtypeDblClick();
+        QVERIFY(!treeEditing());
+        QVERIFY(prompts().shown.isEmpty());
+        select(m_work);
+        tree().Tree_CtypeDblClick();
+        QVERIFY(treeEditing());
+    }
+
+    void quickFindFromTheField()
+    {
+        addCard(112, "Müller & Co", kTrashBoxId, -1, "O'Neil");
+        list().Edt_Find->setText("MÜLLER");
+        QTest::keyClick(list().Edt_Find, Qt::Key_Return);
+        QCOMPARE(listed(), QStringList({"112"})); // the trash box too
+        list().Edt_Find->setText("o'n");
+        list().Btn_Find->click();
+        QCOMPARE(listed(), QStringList({"112"}));
+        list().Edt_Find->setText("nothing like it");
+        list().Btn_Find->click();
+        QVERIFY(listed().isEmpty());
+        QVERIFY(!w().Ads_ActiveList->isOpen());
+        list().Edt_Find->clear();
+        list().Btn_Find->click();
+        QCOMPARE(listed(), QStringList({"1", "2", "3", "4", "112"}));
+    }
+
+    void letterBar()
+    {
+        QToolButton* a = w().findChild<QToolButton*>("Btn_A");
+        QToolButton* num = w().findChild<QToolButton*>("Btn_Num");
+        a->click();
+        QCOMPARE(listed(), QStringList({"3"})); // Acme
+        num->click();
+        QCOMPARE(listed(), QStringList({"2"})); // 3M
+        QVERIFY(!a->isChecked());
+        // The filter stays in force when the list is reloaded.
+        select(m_work);
+        QVERIFY(listed().isEmpty());
+        select(kRootItemId);
+        QCOMPARE(listed(), QStringList({"2"}));
+        // A typed-over field choice filters nothing new.
+        list().Cb_QFieldText->setEditText("Something else");
+        QToolButton* b = w().findChild<QToolButton*>("Btn_B");
+        b->click();
+        QCOMPARE(w().statusPanelText(0), QString("Please Select Filter Field."));
+        QCOMPARE(listed(), QStringList({"2"}));
+        QVERIFY(b->isChecked());
+        // Releasing the pressed button shows every loaded card again.
+        b->click();
+        QCOMPARE(listed(), QStringList({"1", "2", "3"}));
+    }
+
+    void deleteCurrent_data()
+    {
+        QTest::addColumn<bool>("inTrashList");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("cardsLeft");
+        QTest::addColumn<int>("trashed");
+        QTest::newRow("live card to the trash box") << false << int(MsgOk) << 4 << 2;
+        QTest::newRow("cancelled") << false << int(MsgCancel) << 4 << 1;
+        QTest::newRow("trashed card for good") << true << int(MsgOk) << 3 << 0;
+    }
+    void deleteCurrent()
+    {
+        QFETCH(bool, inTrashList);
+        QFETCH(int, answer);
+        QFETCH(int, cardsLeft);
+        QFETCH(int, trashed);
+        const qint64 target = inTrashList ? db().scalar("select Ids from BusinessCard where Card_ID=4").toLongLong()
+                                          : db().scalar("select Ids from BusinessCard where Card_ID=1").toLongLong();
+        db().exec("insert into ActiveList (CustId) values (@c)", {{"c", target}});
+        db().exec("insert into BcImage (BC_IDs) values (@c)", {{"c", target}});
+        if (inTrashList)
+            select(kTrashBoxId);
+        prompts().answers << answer;
+        w().ToolButton1->click();
+        QCOMPARE(prompts().lastText(), QString("Do you Confirm to Delete Current Record?"));
+        QCOMPARE(scalar("select count(*) from BusinessCard"), cardsLeft);
+        QCOMPARE(scalar("select count(*) from BusinessCard where RecState=-1"), trashed);
+        QCOMPARE(scalar("select count(*) from ActiveList") + scalar("select count(*) from BcImage"),
+                 inTrashList && answer == MsgOk ? 0 : 2);
+        if (!inTrashList && answer == MsgOk)
+            QCOMPARE(scalar(QString("select Pid from BusinessCard where Ids=%1").arg(target)), kTrashBoxId);
+        QVERIFY(w().statusPanelText(1).endsWith(QString("Deleted: %1").arg(trashed)));
+    }
+
+    void deleteSelected()
+    {
+        list().Grid_BCList->clearSelection();
+        w().findChild<QAction*>("PMNU_DelSelRec")->trigger();
+        QCOMPARE(prompts().lastText(), QString("No Selected Records"));
+        selectRows({0, 2}); // cards 1 and 3
+        w().findChild<QAction*>("PMNU_DelSelRec")->trigger();
+        QCOMPARE(prompts().lastText(), QString("Do you Confirm to Delete Selected Records?"));
+        QCOMPARE(listed(), QStringList({"2"}));
+        QCOMPARE(scalar("select count(*) from BusinessCard where RecState=-1"), 3);
+    }
+
+    void clearAllFollowsTheLetterFilter()
+    {
+        w().findChild<QToolButton*>("Btn_A")->click();
+        w().findChild<QAction*>("PMNU_DelAllRec")->trigger();
+        QVERIFY(prompts().shown.isEmpty()); // it does not ask
+        QCOMPARE(scalar("select RecState from BusinessCard where Card_ID=3"), -1);
+        QCOMPARE(scalar("select count(*) from BusinessCard where RecState=-1"), 2);
+        // In the trash box list every listed card goes for good.
+        w().findChild<QToolButton*>("Btn_A")->click();
+        select(kTrashBoxId);
+        w().findChild<QAction*>("PMNU_DelAllRec")->trigger();
+        QCOMPARE(scalar("select count(*) from BusinessCard"), 2);
+        QVERIFY(listed().isEmpty());
+    }
+
+    void emptyTrashBox()
+    {
+        db().exec("update BusinessCard set RecState=0, Pid=1 where Card_ID=4");
+        w().findChild<QAction*>("PMNU_ClearTrash")->trigger();
+        QVERIFY(prompts().shown.isEmpty()); // nothing to empty: nothing asked
+        db().exec("update BusinessCard set RecState=-1, Pid=2 where Card_ID in (1, 4)");
+        prompts().answers << MsgCancel;
+        w().findChild<QAction*>("PMNU_ClearTrash")->trigger();
+        QCOMPARE(scalar("select count(*) from BusinessCard"), 4);
+        w().findChild<QAction*>("PMNU_ClearTrash")->trigger();
+        QCOMPARE(prompts().lastText(), QString("Do you confirm to Empty Trash Box?"));
+        QCOMPARE(scalar("select count(*) from BusinessCard"), 2);
+    }
+
+    void dropOnTheTree_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("state");
+        QTest::newRow("to the trash box") << "root" << "trash" << int(kTrashBoxId) << -1;
+        QTest::newRow("out of the trash box") << "trash" << "friends" << -2 << 0;
+        QTest::newRow("onto the root item") << "work" << "root" << int(kRootItemId) << 0;
+    }
+    void dropOnTheTree()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, pid);
+        QFETCH(int, state);
+        auto idOf = [this](const QString& n) {
+            return n == "root" ? kRootItemId : n == "trash" ? kTrashBoxId : n == "work" ? m_work : m_friends;
+        };
+        if (from != "root")
+            select(idOf(from));
+        const qint64 card = list().currentIds();
+        // Start the drag from the list as the view does, then drop on the target item.
+        selectRows({0});
+        delete list().model->mimeData(list().Grid_BCList->selectionModel()->selectedRows());
+        QTreeView* view = tree().Tree_Ctype;
+        const QModelIndexList hits = tree().treeModel()->match(tree().treeModel()->index(0, 0), Qt::DisplayRole,
+                                                              to == "trash" ? "Trash Box" : to == "root" ? "All Cards" : "Friends",
+                                                              1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!hits.isEmpty());
+        view->scrollTo(hits.first());
+        const QPoint at = view->visualRect(hits.first()).center();
+        QMimeData mime;
+        mime.setData(CardListModel::kCardsMime, QByteArray::number(card));
+        // A drop reaches only the widget that took the drag when it entered.
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(prompts().lastText(), QString("Do you Confirm to Change Current Selected Records's Type?"));
+        QCOMPARE(scalar(QString("select Pid from BusinessCard where Ids=%1").arg(card)), pid == -2 ? m_friends : pid);
+        QCOMPARE(scalar(QString("select RecState from BusinessCard where Ids=%1").arg(card)), state);
+        QCOMPARE(tree().selectedId(), idOf(to));
+        QVERIFY(list().locateCard(card));
+    }
+
+    void dropOnTheStartingCategoryDoesNothing()
+    {
+        select(m_work);
+        selectRows({0});
+        delete list().model->mimeData(list().Grid_BCList->selectionModel()->selectedRows());
+        w().Tree_CtypeDragDrop(m_work);
+        QVERIFY(prompts().shown.isEmpty());
+    }
+
+    void treeTakesOnlyCardDrags()
+    {
+        QTreeView* view = tree().Tree_Ctype;
+        const QPoint at = view->visualRect(tree().treeModel()->index(0, 0)).center();
+        QMimeData text;
+        text.setText("hello");
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QMimeData cards;
+        cards.setData(CardListModel::kCardsMime, "1");
+        QDragEnterEvent enter2(at, Qt::MoveAction, &cards, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter2);
+        QVERIFY(enter2.isAccepted());
+    }
+
+    void priorNextAndRefreshKeepTheCard()
+    {
+        w().Tbn_Next->click();
+        w().Tbn_Next->click();
+        w().Tbn_Next->click(); // at the end nothing happens
+        QCOMPARE(list().Ads_BCardList->recNo(), 3);
+        w().Tbn_Prior->click();
+        const qint64 current = list().currentIds();
+        addCard(0, "Zero");
+        w().Tbn_Refresh->click();
+        QCOMPARE(listed().first(), QString("0"));
+        QCOMPARE(list().currentIds(), current);
+    }
+};
+
+QTEST_MAIN(TestCardListUi)
+#include "tst_cardlistui.moc"
