@@ -124,17 +124,22 @@ void quickFind(benchmark::State& state, const QString& word)
     DataSetModel model(&ds);
     model.setIncremental(true);
     const CardQuery q = CardList::quickFind(word);
-    double ours = 0, builtin = 0;
+    double ours = 0, oursStepped = 0, builtin = 0;
     int builtinRows = 0;
     for (auto _ : state) {
         const double s = loadSeconds(ds, q);
         state.SetIterationTime(s);
         ours += s;
+        oursStepped += rawStepSeconds(db, q);
         builtin += builtinLikeSeconds(bench::benchDatabase(n), q, &builtinRows);
     }
+    // The load includes keeping the found rows; the stepped figure is the predicate alone, as
+    // the built-in one is.
     state.counters["rows"] = ds.recordCount();
     state.counters["builtin_like_ms"] = builtin * 1000 / double(state.iterations());
-    state.counters["ours_over_builtin"] = ours / builtin;
+    state.counters["ours_stepped_ms"] = oursStepped * 1000 / double(state.iterations());
+    state.counters["load_over_builtin"] = ours / builtin;
+    state.counters["stepped_over_builtin"] = oursStepped / builtin;
 }
 void BM_QuickFindCommon(benchmark::State& state) { quickFind(state, QStringLiteral("smith")); }
 void BM_QuickFindRare(benchmark::State& state) { quickFind(state, QStringLiteral("vandelay")); }

@@ -60,7 +60,11 @@ struct PatternItem {
     enum Kind : unsigned char { Literal, One, Any } kind;
     char32_t cp;
 };
-using Pattern = std::vector<PatternItem>;
+struct Pattern : std::vector<PatternItem> {
+    bool asciiContains = false; // "%text%" with an ASCII text: the fast case
+};
+
+bool isAsciiContains(const std::vector<PatternItem>& pat);
 
 Pattern compile(QByteArrayView pattern, char32_t escape)
 {
@@ -81,11 +85,56 @@ Pattern compile(QByteArrayView pattern, char32_t escape)
             out.push_back({PatternItem::Literal, fold(cp)});
         }
     }
+    out.asciiContains = isAsciiContains(out);
     return out;
 }
 
+// "%text%" with an ASCII text is by far the most common pattern (quick find). For ASCII
+// subjects it is a case-blind substring search; any other subject goes the general way, since
+// some non-ASCII letters fold to ASCII ones.
+enum class Fast { Match, NoMatch, Unsure };
+
+Fast containsAscii(const Pattern& pat, QByteArrayView text)
+{
+    const size_t m = pat.size() - 2;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = size_t(text.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = t[i];
+        if (c >= 0x80)
+            return Fast::Unsure;
+        if (i + m > n)
+            continue; // too close to the end to start a match; still checked for ASCII
+        const char32_t lc = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        if (lc != pat[1].cp)
+            continue;
+        size_t k = 1;
+        for (; k < m; ++k) {
+            const unsigned char d = t[i + k];
+            if (d >= 0x80)
+                return Fast::Unsure;
+            const char32_t ld = (d >= 'A' && d <= 'Z') ? d + 32 : d;
+            if (ld != pat[1 + k].cp)
+                break;
+        }
+        if (k == m)
+            return Fast::Match;
+    }
+    return Fast::NoMatch;
+}
+
+bool isAsciiContains(const std::vector<PatternItem>& pat)
+{
+    if (pat.size() < 3 || pat.front().kind != PatternItem::Any || pat.back().kind != PatternItem::Any)
+        return false;
+    for (size_t i = 1; i + 1 < pat.size(); ++i)
+        if (pat[i].kind != PatternItem::Literal || pat[i].cp >= 0x80)
+            return false;
+    return true;
+}
+
 // Glob matching with one remembered '%': on a mismatch the last '%' takes one more character.
-bool matchCompiled(const Pattern& pat, QByteArrayView text)
+bool matchGeneral(const Pattern& pat, QByteArrayView text)
 {
     auto t = reinterpret_cast<const unsigned char*>(text.data());
     const auto end = t + text.size();
@@ -116,6 +165,16 @@ bool matchCompiled(const Pattern& pat, QByteArrayView text)
     while (pi < n && pat[pi].kind == PatternItem::Any)
         ++pi;
     return pi == n;
+}
+
+bool matchCompiled(const Pattern& pat, QByteArrayView text)
+{
+    if (pat.asciiContains) {
+        const Fast f = containsAscii(pat, text);
+        if (f != Fast::Unsure)
+            return f == Fast::Match;
+    }
+    return matchGeneral(pat, text);
 }
 
 void deletePattern(void* p) { delete static_cast<Pattern*>(p); }

@@ -74,11 +74,13 @@ QString countsLine(Database& db, bool categoriesOpen, bool listOpen)
     QString line = QStringLiteral("Business Card: ");
     if (categoriesOpen)
         line += QStringLiteral("Type: %1").arg(db.scalar(QStringLiteral("select count(*) from CardType")).toInt() - 2);
-    if (listOpen) {
-        const int live = db.scalar(QStringLiteral("select count(*) from BusinessCard where recstate>=0 or recstate is null")).toInt();
-        line += QStringLiteral(" Cards: %1").arg(live);
-    }
+    // Every card is either live or deleted, so live = all - deleted: counting all rows and the
+    // few deleted ones through the state index is far cheaper than testing every row.
     const int deleted = db.scalar(QStringLiteral("select count(*) from BusinessCard where recstate<0")).toInt();
+    if (listOpen) {
+        const int all = db.scalar(QStringLiteral("select count(*) from BusinessCard")).toInt();
+        line += QStringLiteral(" Cards: %1").arg(all - deleted);
+    }
     line += QStringLiteral(" Deleted: %1").arg(deleted);
     return line;
 }

@@ -285,6 +285,11 @@ void TestDataLayer::unicodeLike_data()
     QTest::newRow("several percents") << "a-b-c" << "%a%c%" << true;
     QTest::newRow("different letter") << "Muller" << "müller" << false;
     QTest::newRow("quote") << "O'Neil" << "%'n%" << true;
+    QTest::newRow("ascii contains") << "Acme Trading Ltd" << "%TRADING%" << true;
+    QTest::newRow("ascii contains at the end") << "Acme Trading" << "%ding%" << true;
+    QTest::newRow("ascii contains missing") << "Acme Trading" << "%tradingx%" << false;
+    QTest::newRow("long s folds to s") << "ſam" << "%SAM%" << true;
+    QTest::newRow("kelvin sign folds to k") << "\u212Aate" << "%kate%" << true;
 }
 
 void TestDataLayer::unicodeLike()
