@@ -153,8 +153,8 @@ private Q_SLOTS:
         row("Tbn_Prior", nullptr, "Move Up a  Record", true, true);
         row("Tbn_Next", nullptr, "Move Down a  Record", true, true);
         row("ToolButton1", nullptr, "Delete Records", true, true);
-        row("Tbn_Search", nullptr, "Search Records", false, true);
-        row("Btn_Repetition", nullptr, "Check Repetition", false, true);
+        row("Tbn_Search", nullptr, "Search Records", true, true);
+        row("Btn_Repetition", nullptr, "Check Repetition", true, true);
         row("Tbn_Export", nullptr, "Export as ...", false, true);
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
         row("Tbn_Print", nullptr, "Print", false, true);
@@ -331,8 +331,9 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"DeleteRecord1", "Exit1", "PMNU_ClearTrash", "PMNU_DelAllRec",
-                                       "PMNU_DelCurRec", "PMNU_DelSelRec"}));
+        QCOMPARE(enabled, QStringList({"CardType1", "CheckTautology1", "DeleteRecord1", "Exit1",
+                                       "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
+                                       "PMNU_DelSelRec"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -24,6 +24,8 @@ namespace vlm {
 class DataSet;
 class DataSetModel;
 class CardListPanel;
+class TFrm_Find;
+class TFrm_Tautology;
 class CardTypePanel;
 class NotesPanel;
 class PreviewPanel;
@@ -131,6 +133,8 @@ public Q_SLOTS:
     void PMNU_DelAllRecClick();
     void PMNU_ClearTrashClick();
     // Category tree and the card list between them
+    void Tbn_SearchClick();
+    void Btn_RepetitionClick();
     void Tree_CtypeChange(int id, const QString& caption);
     void Tree_CtypeDragDrop(int targetId);
     void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
@@ -190,6 +194,13 @@ private:
     QVariant recStateOf(qint64 ids) const;
     DataSetModel* m_notesModel = nullptr;
     QList<qint64> m_dragIds; // the cards of the drag in progress
+    // Made once and kept hidden between uses, so what the user typed stays for next time.
+    TFrm_Find* m_find = nullptr;
+    TFrm_Tautology* m_tautology = nullptr;
+public:
+    TFrm_Find* findWindow();
+    TFrm_Tautology* tautologyWindow();
+private:
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_startUpDone = false;

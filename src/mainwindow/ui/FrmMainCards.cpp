@@ -11,6 +11,8 @@
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/NotesPanel.h"
+#include "search/ui/FrmFind.h"
+#include "search/ui/FrmTautology.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -51,8 +53,12 @@ void TFrm_Main::connectCardCommands()
     auto action = [this](const char* name) { return findChild<QAction*>(QString::fromUtf8(name)); };
 
     for (QObject* o : {static_cast<QObject*>(Tbn_Prior), static_cast<QObject*>(Tbn_Next),
-                       static_cast<QObject*>(Tbn_Refresh), static_cast<QObject*>(ToolButton1)})
+                       static_cast<QObject*>(Tbn_Refresh), static_cast<QObject*>(ToolButton1),
+                       static_cast<QObject*>(Tbn_Search), static_cast<QObject*>(Btn_Repetition),
+                       static_cast<QObject*>(action("CardType1")), static_cast<QObject*>(action("CheckTautology1"))})
         enable(o);
+    connect(Tbn_Search, &QToolButton::clicked, this, &TFrm_Main::Tbn_SearchClick);
+    connect(Btn_Repetition, &QToolButton::clicked, this, &TFrm_Main::Btn_RepetitionClick);
     connect(Tbn_Prior, &QToolButton::clicked, this, &TFrm_Main::Tbn_PriorClick);
     connect(Tbn_Next, &QToolButton::clicked, this, &TFrm_Main::Tbn_NextClick);
     connect(Tbn_Refresh, &QToolButton::clicked, this, &TFrm_Main::Tbn_RefreshClick);
@@ -139,6 +145,36 @@ void TFrm_Main::Tree_CtypeDragDrop(int targetId)
     if (targetId == kRootItemId)
         q.condition = QStringLiteral(" where (recstate>=0 or recstate is null)");
     cardListPanel->loadList(q);
+}
+
+TFrm_Find* TFrm_Main::findWindow()
+{
+    if (!m_find)
+        m_find = new TFrm_Find(this);
+    return m_find;
+}
+
+TFrm_Tautology* TFrm_Main::tautologyWindow()
+{
+    if (!m_tautology)
+        m_tautology = new TFrm_Tautology(this);
+    return m_tautology;
+}
+
+void TFrm_Main::Tbn_SearchClick()
+{
+    TFrm_Find* find = findWindow();
+    find->exec();
+    if (find->OKflag)
+        cardListPanel->loadList(find->PubWhere);
+}
+
+void TFrm_Main::Btn_RepetitionClick()
+{
+    TFrm_Tautology* check = tautologyWindow();
+    check->exec();
+    if (check->oKflag)
+        cardListPanel->loadList({QStringLiteral(" where ") + check->pubWhere, {}});
 }
 
 void TFrm_Main::Tbn_PriorClick() { cardListPanel->Ads_BCardList->prior(); }
