@@ -2,6 +2,7 @@
 // items, the item buttons, quick find, the letter bar, the delete commands and dropping cards
 // on the tree, checked against what the database holds and what was shown.
 
+#include "cards/ui/FrmBCard.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
@@ -13,7 +14,9 @@
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QTimer>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -423,6 +426,73 @@ private slots:
         QDragEnterEvent enter2(at, Qt::MoveAction, &cards, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &enter2);
         QVERIFY(enter2.isAccepted());
+    }
+
+    // Each way of opening the card editor hands it its task; the list is refreshed after.
+    void cardEditorEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("doFlag");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("cardsHeld");
+        QTest::newRow("add") << "AddanewCard1" << 1 << " where 1=2 " << 0;
+        QTest::newRow("add from the pop-up") << "AddNewBusinessCard1" << 1 << " where 1=2 " << 0;
+        QTest::newRow("same company") << "AddasameCompanyCard1" << 2 << " where ids=%1" << 1;
+        QTest::newRow("open record") << "EditRecord1" << -1 << " where ids=%1" << 1;
+        QTest::newRow("view cards") << "ViewBusinessCard1" << 0
+                                    << " where (recstate>=0 or recstate is null) order by card_id" << 3;
+    }
+    void cardEditorEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, doFlag);
+        QFETCH(QString, condition);
+        QFETCH(int, cardsHeld);
+        list().Ads_BCardList->next(); // the second card
+        const qint64 current = list().currentIds();
+        int seenFlag = -99;
+        qint64 seenIds = -1;
+        QString seenCondition;
+        int held = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto* editor = qobject_cast<TFrm_BCard*>(QApplication::activeModalWidget());
+            if (editor) {
+                seenFlag = editor->DoFlag;
+                seenIds = editor->PubIds;
+                seenCondition = editor->PubBcWhere.condition;
+                held = editor->Ads_BCard->recordCount();
+                if (editor->addflag == 1)
+                    editor->Ads_BCard->cancel();
+                editor->close();
+            }
+        });
+        addCard(50, "Added meanwhile"); // shows after the refresh that follows the editor
+        w().findChild<QAction*>(entry)->trigger();
+        QCOMPARE(seenFlag, doFlag);
+        QCOMPARE(seenCondition, condition.contains("%1") ? condition.arg(current) : condition);
+        QCOMPARE(seenIds, doFlag == 0 ? current : 0);
+        QCOMPARE(held, doFlag == 0 ? cardsHeld + 1 : cardsHeld);
+        QVERIFY(listed().contains("50"));
+        QCOMPARE(list().currentIds(), current);
+    }
+
+    // The editor opened on the list of an advanced search holds exactly the found cards, with
+    // the typed value still a bound value.
+    void viewCardsCarriesBoundValues()
+    {
+        addCard(7, "O'Neil & Sons");
+        list().loadList(CardList::quickFind("o'neil"));
+        QCOMPARE(listed(), QStringList({"7"}));
+        int held = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto* editor = qobject_cast<TFrm_BCard*>(QApplication::activeModalWidget());
+            if (editor) {
+                held = editor->Ads_BCard->recordCount();
+                editor->close();
+            }
+        });
+        w().findChild<QAction*>("ViewBusinessCard1")->trigger();
+        QCOMPARE(held, 1);
     }
 
     void priorNextAndRefreshKeepTheCard()

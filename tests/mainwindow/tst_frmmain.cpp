@@ -147,7 +147,7 @@ private Q_SLOTS:
                                 << (text ? QString::fromUtf8(text) : QString())
                                 << QString::fromUtf8(hint) << enabled << shown;
         };
-        row("Tbn_Add", nullptr, "Add New Business Card Records", false, true);
+        row("Tbn_Add", nullptr, "Add New Business Card Records", true, true);
         row("ToolButton8", nullptr, "Add Business Notes Reminder", false, true);
         row("ToolButton10", nullptr, "Add Contact Notes", false, false);
         row("Tbn_Prior", nullptr, "Move Up a  Record", true, true);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         row("Lbl_Find", "Search &Keyword", "", true, true);
         row("Edt_Find", "", "", true, true);
         row("Btn_Find", "&Search", "", true, true);
-        row("Btn_BCard", nullptr, "", false, true);
+        row("Btn_BCard", nullptr, "", true, true);
         row("Btn_Gridmode", nullptr, "Set/Unset Grid Mode", true, true);
         row("Grid_BCList", nullptr, "", true, true);
         row("Cb_QFieldText", nullptr, "", true, true);
@@ -331,9 +331,11 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"CardType1", "CheckTautology1", "DeleteRecord1", "Exit1",
-                                       "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
-                                       "PMNU_DelSelRec"}));
+        QCOMPARE(enabled, QStringList({"AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1",
+                                       "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1",
+                                       "DeleteRecord1", "EditRecord1", "Exit1", "PMNU_ClearTrash",
+                                       "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec",
+                                       "ViewBusinessCard1"}));
     }
 
     void cardListFilterFieldsPairUp()

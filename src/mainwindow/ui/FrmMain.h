@@ -7,6 +7,8 @@
 // The backup program finds the running main program by this window's caption, so the caption
 // must never change.
 
+#include "mainwindow/CardList.h"
+
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 
@@ -24,6 +26,7 @@ namespace vlm {
 class DataSet;
 class DataSetModel;
 class CardListPanel;
+class TFrm_BCard;
 class TFrm_Find;
 class TFrm_Tautology;
 class CardTypePanel;
@@ -133,6 +136,13 @@ public Q_SLOTS:
     void PMNU_DelAllRecClick();
     void PMNU_ClearTrashClick();
     // Category tree and the card list between them
+    // Card editor entries
+    void Tbn_AddClick();
+    void AddanewCard1Click();
+    void AddasameCompanyCard1Click();
+    void Btn_BCardClick();
+    void ViewBusinessCard1Click();
+
     void Tbn_SearchClick();
     void Btn_RepetitionClick();
     void Tree_CtypeChange(int id, const QString& caption);
@@ -199,6 +209,9 @@ private:
     TFrm_Tautology* m_tautology = nullptr;
 public:
     TFrm_Find* findWindow();
+    // Opens the card editor modally with its task, then refreshes the list.
+    void openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag);
+    void prepareCardEditor(TFrm_BCard* editor);
     TFrm_Tautology* tautologyWindow();
 private:
 

@@ -11,6 +11,8 @@
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/NotesPanel.h"
+#include "cards/ui/FrmBCard.h"
+#include "foundation/ui/PubUnitUi.h"
 #include "search/ui/FrmFind.h"
 #include "search/ui/FrmTautology.h"
 
@@ -58,6 +60,25 @@ void TFrm_Main::connectCardCommands()
                        static_cast<QObject*>(action("CardType1")), static_cast<QObject*>(action("CheckTautology1"))})
         enable(o);
     connect(Tbn_Search, &QToolButton::clicked, this, &TFrm_Main::Tbn_SearchClick);
+
+    enable(Tbn_Add);
+    enable(cardListPanel->Btn_BCard);
+    connect(Tbn_Add, &QToolButton::clicked, this, &TFrm_Main::Tbn_AddClick);
+    connect(cardListPanel->Btn_BCard, &QToolButton::clicked, this, &TFrm_Main::Btn_BCardClick);
+    connect(cardListPanel, &CardListPanel::openCardRequested, this, &TFrm_Main::Btn_BCardClick);
+    const std::pair<const char*, void (TFrm_Main::*)()> editorEntries[] = {
+        {"ViewBusinessCard1", &TFrm_Main::ViewBusinessCard1Click},
+        {"AddanewCard1", &TFrm_Main::AddanewCard1Click},
+        {"AddNewBusinessCard1", &TFrm_Main::AddanewCard1Click},
+        {"AddasameCompanyCard1", &TFrm_Main::AddasameCompanyCard1Click},
+        {"AddasameasNewBusinessCard1", &TFrm_Main::AddasameCompanyCard1Click},
+        {"EditRecord1", &TFrm_Main::Btn_BCardClick},
+    };
+    for (const auto& [name, slot] : editorEntries) {
+        QAction* a = action(name);
+        enable(a);
+        connect(a, &QAction::triggered, this, slot);
+    }
     connect(Btn_Repetition, &QToolButton::clicked, this, &TFrm_Main::Btn_RepetitionClick);
     connect(Tbn_Prior, &QToolButton::clicked, this, &TFrm_Main::Tbn_PriorClick);
     connect(Tbn_Next, &QToolButton::clicked, this, &TFrm_Main::Tbn_NextClick);
@@ -159,6 +180,69 @@ TFrm_Tautology* TFrm_Main::tautologyWindow()
     if (!m_tautology)
         m_tautology = new TFrm_Tautology(this);
     return m_tautology;
+}
+
+void TFrm_Main::prepareCardEditor(TFrm_BCard* editor)
+{
+    // The editor's Find button uses the same search window as the tool bar, so what the user
+    // typed is there in both places.
+    editor->setSearchRunner([this]() -> std::optional<CardQuery> {
+        TFrm_Find* find = findWindow();
+        find->exec();
+        if (!find->OKflag)
+            return std::nullopt;
+        CardQuery q = find->PubWhere;
+        static const QString lead = QStringLiteral(" Where ");
+        if (q.condition.startsWith(lead, Qt::CaseInsensitive))
+            q.condition = q.condition.mid(lead.size());
+        return q;
+    });
+}
+
+void TFrm_Main::openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag)
+{
+    auto* editor = new TFrm_BCard(this);
+    editor->PubBcWhere = where;
+    editor->PubIds = pubIds;
+    editor->DoFlag = doFlag;
+    prepareCardEditor(editor);
+    editor->exec(); // releases itself when it closes
+    Tbn_RefreshClick();
+}
+
+void TFrm_Main::Tbn_AddClick()
+{
+    ShowOnlyForm<TFrm_BCard>(true, [this] {
+        auto* editor = new TFrm_BCard(this);
+        prepareCardEditor(editor);
+        return editor;
+    });
+    Tbn_RefreshClick();
+}
+
+// The key in these conditions is read from the list, never typed.
+void TFrm_Main::AddanewCard1Click()
+{
+    openCardEditor({cardListPanel->isEmpty() ? QString() : QStringLiteral(" where 1=2 "), {}}, 0, 1);
+}
+
+void TFrm_Main::AddasameCompanyCard1Click()
+{
+    const qint64 ids = cardListPanel->currentIds();
+    openCardEditor({ids ? QStringLiteral(" where ids=%1").arg(ids) : QString(), {}}, 0, 2);
+}
+
+void TFrm_Main::Btn_BCardClick()
+{
+    const qint64 ids = cardListPanel->currentIds();
+    openCardEditor({ids ? QStringLiteral(" where ids=%1").arg(ids) : QString(), {}}, 0, -1);
+}
+
+void TFrm_Main::ViewBusinessCard1Click()
+{
+    // The editor holds the same cards as the list, with the same values, on the same card.
+    const CardQuery q = cardListPanel->isEmpty() ? CardQuery{} : cardListPanel->currentQuery();
+    openCardEditor(q, cardListPanel->currentIds(), 0);
 }
 
 void TFrm_Main::Tbn_SearchClick()
