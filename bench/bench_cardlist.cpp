@@ -66,6 +66,7 @@ void BM_LoadRootList(benchmark::State& state)
     DataSetModel model(&ds);
     model.setIncremental(true);
     double load = 0, raw = 0;
+    rawStepSeconds(db, CardList::rootItem()); // both measured with the page cache filled
     for (auto _ : state) {
         const double l = loadSeconds(ds, CardList::rootItem());
         const double r = rawStepSeconds(db, CardList::rootItem());
@@ -92,13 +93,19 @@ void BM_SwitchCategory(benchmark::State& state)
     state.counters["rows"] = ds.recordCount();
 }
 
-// The same predicate run with the engine's own LIKE, on a second connection without ours.
+// The same predicate run with the engine's own LIKE, on a second connection without ours that
+// stays open with the same page cache, so both run on equal terms.
 double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
 {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_key(raw, bench::kBenchKey, int(strlen(bench::kBenchKey)));
-    QString sql = q.sql();
+    static std::map<QString, sqlite3*> open;
+    sqlite3*& raw = open[path];
+    if (!raw) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_key(raw, bench::kBenchKey, int(strlen(bench::kBenchKey)));
+        sqlite3_exec(raw, "PRAGMA cache_size = -100000", nullptr, nullptr, nullptr);
+    }
+    // The quick find predicate spelled out as one LIKE a column, for the engine's own LIKE.
+    QString sql = CardList::selectAll() + CardList::quickFindOrCondition();
     sql.replace(QStringLiteral("@Pattern"), QStringLiteral("?1"));
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr);
@@ -111,7 +118,6 @@ double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
         ++n;
     const double s = double(t.nsecsElapsed()) / 1e9;
     sqlite3_finalize(st);
-    sqlite3_close(raw);
     *rows = n;
     return s;
 }

@@ -114,6 +114,10 @@ void Database::applyKeyAndCheck(const QString& key)
     }
     // Another program (the backup program) may hold the file for a moment.
     sqlite3_busy_timeout(m_db, 5000);
+    // Every page read from an encrypted file is decrypted again unless it is cached: keep a
+    // cache that holds the card table of a large collection (up to 100 MB, filled only as pages
+    // are read).
+    sqlite3_exec(m_db, "PRAGMA cache_size = -100000", nullptr, nullptr, nullptr);
     installFunctions();
 }
 

@@ -222,13 +222,49 @@ void likeSql(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                                                sqlite3_value_bytes(argv[1]))));
 }
 
+// anylike(pattern, v1, v2, ...): 1 when any of the values is like the pattern, the same as
+// "v1 like pattern or v2 like pattern or ...", but one call a row instead of one a column.
+void anyLikeSql(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 1)
+        return;
+    const unsigned char* patText = sqlite3_value_text(argv[0]);
+    if (!patText)
+        return;
+    auto* pat = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+    Pattern local;
+    if (!pat) {
+        local = compile(QByteArrayView(reinterpret_cast<const char*>(patText), sqlite3_value_bytes(argv[0])), 0);
+        sqlite3_set_auxdata(ctx, 0, new Pattern(local), deletePattern);
+        pat = &local;
+    }
+    bool anyNull = false;
+    for (int i = 1; i < argc; ++i) {
+        const unsigned char* text = sqlite3_value_text(argv[i]);
+        if (!text) {
+            anyNull = true;
+            continue;
+        }
+        if (matchCompiled(*pat, QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_value_bytes(argv[i])))) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    // As with OR: no match and a NULL among the values gives NULL, otherwise false.
+    if (anyNull)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int(ctx, 0);
+}
+
 } // namespace
 
 bool registerLikeFunction(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_function(db, "like", 2, flags, nullptr, likeSql, nullptr, nullptr) == SQLITE_OK
-        && sqlite3_create_function(db, "like", 3, flags, nullptr, likeSql, nullptr, nullptr) == SQLITE_OK;
+        && sqlite3_create_function(db, "like", 3, flags, nullptr, likeSql, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_create_function(db, "anylike", -1, flags, nullptr, anyLikeSql, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool likeMatch(QByteArrayView patternUtf8, QByteArrayView textUtf8, char32_t escape)

@@ -8,7 +8,9 @@ struct sqlite3;
 
 namespace vlm {
 
-// Replaces the engine's like() (two and three arguments) on this connection.
+// Replaces the engine's like() (two and three arguments) on this connection, and adds
+// anylike(pattern, v1, v2, ...), true when any value is like the pattern (one call a row for
+// searches over many columns).
 bool registerLikeFunction(sqlite3* db);
 
 // The same matching for code that filters rows in memory. escape 0 means none.

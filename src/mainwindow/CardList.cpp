@@ -59,14 +59,25 @@ CardQuery forItem(int itemId)
 
 CardQuery quickFind(const QString& text)
 {
-    QStringList terms;
+    // One call a row that tries the columns in turn: the same cards as "c1 like @Pattern or
+    // c2 like @Pattern ...", without a function call for every column.
+    QStringList columns;
     for (const char* c : kQuickFindColumns)
-        terms.append(QLatin1String(c) + QStringLiteral(" like @Pattern"));
+        columns.append(QLatin1String(c));
     CardQuery q;
-    q.condition = QStringLiteral(" where ") + terms.join(QStringLiteral(" or ")) + QStringLiteral(" order by card_id");
+    q.condition = QStringLiteral(" where anylike(@Pattern, ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") order by card_id");
     q.params.insert(QStringLiteral("@Pattern"),
                     text.isEmpty() ? QStringLiteral("%") : QStringLiteral("%") + text + QStringLiteral("%"));
     return q;
+}
+
+QString quickFindOrCondition()
+{
+    QStringList terms;
+    for (const char* c : kQuickFindColumns)
+        terms.append(QLatin1String(c) + QStringLiteral(" like @Pattern"));
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" or ")) + QStringLiteral(" order by card_id");
 }
 
 QString countsLine(Database& db, bool categoriesOpen, bool listOpen)

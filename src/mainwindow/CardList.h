@@ -37,6 +37,8 @@ CardQuery forItem(int itemId);
 // Every card, those in the trash box too, with any of 21 columns like %text% (letter case
 // ignored); '%' and '_' typed by the user are wildcards. Ordered by card number.
 CardQuery quickFind(const QString& text);
+// The same search written as one LIKE a column joined by OR (for comparisons).
+QString quickFindOrCondition();
 
 // "Business Card: Type: n Cards: n Deleted: n"; the type part is left out while the category
 // list is closed, the cards part while the card list is closed.

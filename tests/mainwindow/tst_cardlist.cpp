@@ -102,6 +102,10 @@ void TestCardList::quickFind()
     addCard(db, 12, {{"QQ", "QQ-77"}});
     addCard(db, 5, {{"LastName", "O'Hara"}});
     QCOMPARE(cardIds(db, CardList::quickFind(text)), found);
+    // The one-call form lists exactly what the column-by-column form lists.
+    CardQuery spelledOut = CardList::quickFind(text);
+    spelledOut.condition = CardList::quickFindOrCondition();
+    QCOMPARE(cardIds(db, spelledOut), found);
 }
 
 void TestCardList::countsLine_data()
