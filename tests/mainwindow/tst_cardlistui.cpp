@@ -2,7 +2,10 @@
 // items, the item buttons, quick find, the letter bar, the delete commands and dropping cards
 // on the tree, checked against what the database holds and what was shown.
 
+#include "cards/SearchKeys.h"
 #include "cards/ui/FrmBCard.h"
+#include "search/ui/FrmFind.h"
+#include "search/ui/FrmTautology.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
@@ -493,6 +496,51 @@ private slots:
         });
         w().findChild<QAction*>("ViewBusinessCard1")->trigger();
         QCOMPARE(held, 1);
+    }
+
+    // The tool bar's search loads the list with what the search window found, the trash box
+    // included; leaving the window with Close keeps the list.
+    void searchLoadsTheList()
+    {
+        auto runSearch = [this](const QString& company, bool search) {
+            QTimer::singleShot(0, this, [company, search] {
+                auto* find = qobject_cast<TFrm_Find*>(QApplication::activeModalWidget());
+                if (!find)
+                    return;
+                find->Edt_CName->setText(company);
+                (search ? find->Btn_Search : find->Btn_Close)->click();
+            });
+            w().Tbn_Search->click();
+        };
+        runSearch("gel", true); // Ängel, in the trash box
+        QCOMPARE(listed(), QStringList({"4"}));
+        runSearch("acme", false);
+        QCOMPARE(listed(), QStringList({"4"}));
+    }
+
+    // The duplicate check lists exactly the cards that have a double.
+    void repetitionLoadsTheDoubles()
+    {
+        DataSet cards(db());
+        cards.setSql("select * from BusinessCard");
+        cards.open();
+        const QStringList names = {"Mary Ann", "Mary-Ann", "John", "Joan"};
+        for (int i = 0; i < cards.recordCount(); ++i) {
+            cards.moveTo(i);
+            cards.edit();
+            cards.setValue("Firstname", names.value(i));
+            fillSearchKeys(cards);
+            cards.post();
+        }
+        QTimer::singleShot(0, this, [] {
+            auto* check = qobject_cast<TFrm_Tautology*>(QApplication::activeModalWidget());
+            if (check)
+                check->BitBtn5->click(); // Name is the field offered first
+        });
+        w().Btn_Repetition->click();
+        QStringList got = listed();
+        got.sort();
+        QCOMPARE(got, QStringList({"1", "3"})); // Mary Ann and Mary-Ann: cards 3 and 1
     }
 
     void priorNextAndRefreshKeepTheCard()
