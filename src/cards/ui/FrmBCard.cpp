@@ -47,26 +47,6 @@ namespace {
 
 const char* const kTempJpegName = "tmpjpeg.jpg";
 
-struct ListColumn {
-    const char* field;
-    const char* caption;
-    int width;
-};
-// The card list of the second page, band by band.
-constexpr ListColumn kListColumns[] = {
-    {"Card_ID", "Card_ID", 60},
-    {"Firstname", "First Name", 90}, {"LastName", "Last Name", 90}, {"NickName", "Nick Name", 80},
-    {"CompanyName0", "Abbreviate Name", 110}, {"CompanyName1", "Full Name", 180},
-    {"CompanyADD0", "Company Address", 200}, {"Zipcode0", "Postal Code", 80},
-    {"Tel0", "Tel 1", 110}, {"Tel1", "Tel 2", 110}, {"MobileNo", "Mobile", 110},
-    {"Fax0", "Fax 1", 110}, {"Fax1", "Fax 2", 110},
-    {"Email0", "Email 1", 170}, {"Email1", "Email 2", 150}, {"Website", "Website", 150},
-    {"Msn", "MSN", 120}, {"ICQ", "ICQ", 80}, {"AIM", "AIM", 90},
-    {"TitleID", "Position", 120},
-    {"Birthday", "Birthday", 90},
-    {"Memo", "Notes", 200},
-    {"ImportanceLevel", "Importance Level", 110}, {"InfoFrom", "Info From", 100}, {"Lastdate", "Edit Date", 140},
-};
 
 struct NoteColumn {
     const char* field;
@@ -529,30 +509,7 @@ QWidget* TFrm_BCard::createListPage()
     Grid_BCList->setWordWrap(false);
     cardsLayout->addWidget(Grid_BCList);
     m_cardModel = new CardListModel(Ads_BCard, this);
-    QList<DataSetModel::Column> columns;
-    for (const ListColumn& c : kListColumns)
-        columns.append({QString::fromUtf8(c.field), QString::fromUtf8(c.caption)});
-    m_cardModel->setColumns(columns);
-    auto* bands = new BandedHeader(Grid_BCList);
-    Grid_BCList->setHorizontalHeader(bands);
-    Grid_BCList->setModel(m_cardModel);
-    bands->setBands({{QStringLiteral("ID"), 0, 0},
-                     {QStringLiteral("Name"), 1, 3},
-                     {QStringLiteral("Company"), 4, 5},
-                     {QStringLiteral("Address"), 6, 7},
-                     {QStringLiteral("Tel"), 8, 10},
-                     {QStringLiteral("Fax"), 11, 12},
-                     {QStringLiteral("Internet"), 13, 18},
-                     {QString(), 19, 19},
-                     {QString(), 20, 20},
-                     {QString(), 21, 21},
-                     {QStringLiteral("Other"), 22, 24}});
-    for (int c = 0; c < int(std::size(kListColumns)); ++c)
-        Grid_BCList->setColumnWidth(c, kListColumns[c].width);
-    Grid_BCList->verticalHeader()->setFixedWidth(35);
-    Grid_BCList->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    Grid_BCList->verticalHeader()->setDefaultSectionSize(Grid_BCList->fontMetrics().height() + 6);
-    Grid_BCList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setUpBandedCardGrid(Grid_BCList, m_cardModel);
 
     auto* notes = new QGroupBox(QStringLiteral("Contact History List"), splitter);
     notes->setObjectName(QStringLiteral("Grp_ActiveList"));

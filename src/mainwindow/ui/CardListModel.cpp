@@ -1,12 +1,37 @@
 #include "mainwindow/ui/CardListModel.h"
 
+#include "mainwindow/ui/BandedHeader.h"
+
 #include <QColor>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFont>
 #include <QMimeData>
 
 namespace vlm {
 
 namespace {
+struct ListColumn {
+    const char* field;
+    const char* caption;
+    int width;
+};
+// The listed columns, band by band.
+constexpr ListColumn kListColumns[] = {
+    {"Card_ID", "Card_ID", 60},
+    {"Firstname", "First Name", 90}, {"LastName", "Last Name", 90}, {"NickName", "Nick Name", 80},
+    {"CompanyName0", "Abbreviate Name", 110}, {"CompanyName1", "Full Name", 180},
+    {"CompanyADD0", "Company Address", 200}, {"Zipcode0", "Postal Code", 80},
+    {"Tel0", "Tel 1", 110}, {"Tel1", "Tel 2", 110}, {"MobileNo", "Mobile", 110},
+    {"Fax0", "Fax 1", 110}, {"Fax1", "Fax 2", 110},
+    {"Email0", "Email 1", 170}, {"Email1", "Email 2", 150}, {"Website", "Website", 150},
+    {"Msn", "MSN", 120}, {"ICQ", "ICQ", 80}, {"AIM", "AIM", 90},
+    {"TitleID", "Position", 120},
+    {"Birthday", "Birthday", 90},
+    {"Memo", "Notes", 200},
+    {"ImportanceLevel", "Importance Level", 110}, {"InfoFrom", "Info From", 100}, {"Lastdate", "Edit Date", 140},
+};
+
 bool isLinkField(const QString& field)
 {
     return field.compare(QLatin1String("Email0"), Qt::CaseInsensitive) == 0
@@ -75,6 +100,34 @@ QMimeData* CardListModel::mimeData(const QModelIndexList& indexes) const
         payload += QByteArray::number(id) + ' ';
     mime->setData(kCardsMime, payload.trimmed());
     return mime;
+}
+
+void setUpBandedCardGrid(QTableView* grid, CardListModel* model)
+{
+    QList<DataSetModel::Column> columns;
+    for (const ListColumn& c : kListColumns)
+        columns.append({QString::fromUtf8(c.field), QString::fromUtf8(c.caption)});
+    model->setColumns(columns);
+    auto* bands = new BandedHeader(grid);
+    grid->setHorizontalHeader(bands);
+    grid->setModel(model);
+    bands->setBands({{QStringLiteral("ID"), 0, 0},
+                     {QStringLiteral("Name"), 1, 3},
+                     {QStringLiteral("Company"), 4, 5},
+                     {QStringLiteral("Address"), 6, 7},
+                     {QStringLiteral("Tel"), 8, 10},
+                     {QStringLiteral("Fax"), 11, 12},
+                     {QStringLiteral("Internet"), 13, 18},
+                     {QString(), 19, 19},
+                     {QString(), 20, 20},
+                     {QString(), 21, 21},
+                     {QStringLiteral("Other"), 22, 24}});
+    for (int c = 0; c < int(std::size(kListColumns)); ++c)
+        grid->setColumnWidth(c, kListColumns[c].width);
+    grid->verticalHeader()->setFixedWidth(35);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 } // namespace vlm

@@ -4,6 +4,8 @@
 
 #include "foundation/DataSetModel.h"
 
+class QTableView;
+
 namespace vlm {
 
 class CardListModel : public DataSetModel {
@@ -27,5 +29,9 @@ signals:
     // A drag of these cards is starting.
     void dragStarting(const QList<qint64>& ids) const;
 };
+
+// Gives a grid the card list's look: the listed columns with their captions and widths under
+// their bands, and the numbered row indicator.
+void setUpBandedCardGrid(QTableView* grid, CardListModel* model);
 
 } // namespace vlm

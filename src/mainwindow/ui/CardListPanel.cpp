@@ -22,26 +22,6 @@ namespace vlm {
 namespace {
 constexpr int kInitialFilterField = 4; // "Company Full Name"
 
-struct ListColumn {
-    const char* field;
-    const char* caption;
-    int width;
-};
-// The listed columns, band by band.
-constexpr ListColumn kListColumns[] = {
-    {"Card_ID", "Card_ID", 60},
-    {"Firstname", "First Name", 90}, {"LastName", "Last Name", 90}, {"NickName", "Nick Name", 80},
-    {"CompanyName0", "Abbreviate Name", 110}, {"CompanyName1", "Full Name", 180},
-    {"CompanyADD0", "Company Address", 200}, {"Zipcode0", "Postal Code", 80},
-    {"Tel0", "Tel 1", 110}, {"Tel1", "Tel 2", 110}, {"MobileNo", "Mobile", 110},
-    {"Fax0", "Fax 1", 110}, {"Fax1", "Fax 2", 110},
-    {"Email0", "Email 1", 170}, {"Email1", "Email 2", 150}, {"Website", "Website", 150},
-    {"Msn", "MSN", 120}, {"ICQ", "ICQ", 80}, {"AIM", "AIM", 90},
-    {"TitleID", "Position", 120},
-    {"Birthday", "Birthday", 90},
-    {"Memo", "Notes", 200},
-    {"ImportanceLevel", "Importance Level", 110}, {"InfoFrom", "Info From", 100}, {"Lastdate", "Edit Date", 140},
-};
 } // namespace
 
 CardListPanel::CardListPanel(QWidget* parent)
@@ -72,33 +52,10 @@ void CardListPanel::setUpGrid()
     Ads_BCardList->setObjectName(QStringLiteral("Ads_BCardList"));
     Ads_BCardList->setBaseTable(QStringLiteral("BusinessCard"), QStringLiteral("Ids"));
     model = new CardListModel(Ads_BCardList, this);
-    QList<DataSetModel::Column> columns;
-    for (const ListColumn& c : kListColumns)
-        columns.append({QString::fromUtf8(c.field), QString::fromUtf8(c.caption)});
-    model->setColumns(columns);
     // While the grid-mode toggle is up, rows reach the grid as it shows them.
     model->setIncremental(true);
-
-    bands = new BandedHeader(Grid_BCList);
-    Grid_BCList->setHorizontalHeader(bands);
-    Grid_BCList->setModel(model);
-    bands->setBands({{QStringLiteral("ID"), 0, 0},
-                     {QStringLiteral("Name"), 1, 3},
-                     {QStringLiteral("Company"), 4, 5},
-                     {QStringLiteral("Address"), 6, 7},
-                     {QStringLiteral("Tel"), 8, 10},
-                     {QStringLiteral("Fax"), 11, 12},
-                     {QStringLiteral("Internet"), 13, 18},
-                     {QString(), 19, 19},
-                     {QString(), 20, 20},
-                     {QString(), 21, 21},
-                     {QStringLiteral("Other"), 22, 24}});
-    for (int c = 0; c < int(std::size(kListColumns)); ++c)
-        Grid_BCList->setColumnWidth(c, kListColumns[c].width);
-    Grid_BCList->verticalHeader()->setFixedWidth(35);
-    Grid_BCList->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    Grid_BCList->verticalHeader()->setDefaultSectionSize(Grid_BCList->fontMetrics().height() + 6);
-    Grid_BCList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setUpBandedCardGrid(Grid_BCList, model);
+    bands = qobject_cast<BandedHeader*>(Grid_BCList->horizontalHeader());
     Grid_BCList->setWordWrap(false);
     Grid_BCList->setDragEnabled(true);
     Grid_BCList->setDragDropMode(QAbstractItemView::DragOnly);
