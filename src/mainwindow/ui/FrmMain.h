@@ -46,6 +46,12 @@ public:
     void setStatusCounts(const QString& text);
     QString statusPanelText(int panel) const;
 
+    // The search windows, made on first use and kept hidden between uses.
+    TFrm_Find* findWindow();
+    TFrm_Tautology* tautologyWindow();
+    // Opens the card editor modally with its task, then refreshes the list.
+    void openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag);
+
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
 
@@ -207,13 +213,7 @@ private:
     // Made once and kept hidden between uses, so what the user typed stays for next time.
     TFrm_Find* m_find = nullptr;
     TFrm_Tautology* m_tautology = nullptr;
-public:
-    TFrm_Find* findWindow();
-    // Opens the card editor modally with its task, then refreshes the list.
-    void openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag);
     void prepareCardEditor(TFrm_BCard* editor);
-    TFrm_Tautology* tautologyWindow();
-private:
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_startUpDone = false;
