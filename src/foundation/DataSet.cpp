@@ -107,26 +107,41 @@ void DataSet::load()
     std::vector<QByteArray> rows;
     const int header = cols + 4 * (cols + 1);
     std::vector<quint32> offsets(size_t(cols) + 1);
+    // One pass over the engine's values per row: their types, sizes and bytes are taken once
+    // and copied into a single block.
+    struct Cell {
+        CellType type;
+        const void* bytes;
+        int size;
+        qint64 i;
+        double d;
+    };
+    std::vector<Cell> cells(static_cast<size_t>(cols));
     while (st.step()) {
         quint32 total = 0;
         for (int c = 0; c < cols; ++c) {
+            Cell& cell = cells[size_t(c)];
             offsets[size_t(c)] = total;
             switch (sqlite3_column_type(h, c)) {
             case SQLITE_INTEGER:
+                cell = {CellInt, nullptr, 8, sqlite3_column_int64(h, c), 0};
+                break;
             case SQLITE_FLOAT:
-                total += 8;
+                cell = {CellReal, nullptr, 8, 0, sqlite3_column_double(h, c)};
                 break;
             case SQLITE_TEXT:
-                sqlite3_column_text(h, c);
-                total += quint32(sqlite3_column_bytes(h, c));
+                cell = {CellText, sqlite3_column_text(h, c), 0, 0, 0};
+                cell.size = sqlite3_column_bytes(h, c);
                 break;
             case SQLITE_BLOB:
-                sqlite3_column_blob(h, c);
-                total += quint32(sqlite3_column_bytes(h, c));
+                cell = {CellBlob, sqlite3_column_blob(h, c), 0, 0, 0};
+                cell.size = sqlite3_column_bytes(h, c);
                 break;
             default:
+                cell = {CellNull, nullptr, 0, 0, 0};
                 break;
             }
+            total += quint32(cell.size);
         }
         offsets[size_t(cols)] = total;
         QByteArray row(header + int(total), Qt::Uninitialized);
@@ -134,33 +149,15 @@ void DataSet::load()
         std::memcpy(out + cols, offsets.data(), 4 * (size_t(cols) + 1));
         char* data = out + header;
         for (int c = 0; c < cols; ++c) {
+            const Cell& cell = cells[size_t(c)];
+            out[c] = cell.type;
             char* dst = data + offsets[size_t(c)];
-            switch (sqlite3_column_type(h, c)) {
-            case SQLITE_INTEGER: {
-                out[c] = CellInt;
-                const qint64 v = sqlite3_column_int64(h, c);
-                std::memcpy(dst, &v, 8);
-                break;
-            }
-            case SQLITE_FLOAT: {
-                out[c] = CellReal;
-                const double v = sqlite3_column_double(h, c);
-                std::memcpy(dst, &v, 8);
-                break;
-            }
-            case SQLITE_TEXT:
-                out[c] = CellText;
-                std::memcpy(dst, sqlite3_column_text(h, c), size_t(sqlite3_column_bytes(h, c)));
-                break;
-            case SQLITE_BLOB:
-                out[c] = CellBlob;
-                if (sqlite3_column_bytes(h, c) > 0)
-                    std::memcpy(dst, sqlite3_column_blob(h, c), size_t(sqlite3_column_bytes(h, c)));
-                break;
-            default:
-                out[c] = CellNull;
-                break;
-            }
+            if (cell.type == CellInt)
+                std::memcpy(dst, &cell.i, 8);
+            else if (cell.type == CellReal)
+                std::memcpy(dst, &cell.d, 8);
+            else if (cell.size > 0)
+                std::memcpy(dst, cell.bytes, size_t(cell.size));
         }
         rows.push_back(std::move(row));
     }
