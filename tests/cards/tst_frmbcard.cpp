@@ -100,15 +100,13 @@ const QStringList kToolButtons{"btnfirst", "btnpiror", "BtnNext", "BtnLast", "Bt
 class TestFrmBCard : public QObject {
     Q_OBJECT
 
-    std::optional<test::TestDb> m_db;
-    std::optional<TDM_VLMA> m_dm;
-    std::optional<test::ScriptedServices> m_services;
+    std::optional<test::AppFixture> m_app;
     std::optional<QTemporaryDir> m_dir;
     QPointer<TFrm_BCard> m_w;
 
-    Database& db() { return m_db->db(); }
-    test::ScriptedPrompts& prompts() { return *m_services->prompts; }
-    test::RecordingDesktop& desktop() { return *m_services->desktop; }
+    Database& db() { return m_app->db(); }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
+    test::RecordingDesktop& desktop() { return *m_app->services.desktop; }
     TFrm_BCard& w() { return *m_w; }
     QString dir() const { return m_dir->path(); }
 
@@ -172,9 +170,7 @@ class TestFrmBCard : public QObject {
 private slots:
     void init()
     {
-        m_db.emplace();
-        m_dm.emplace(&m_db->db());
-        m_services.emplace();
+        m_app.emplace();
         m_dir.emplace();
     }
     void cleanup()
@@ -189,9 +185,7 @@ private slots:
             delete viewer.data();
         QVERIFY2(!QApplication::overrideCursor(), "the hand pointer was left on");
         m_dir.reset();
-        m_services.reset();
-        m_dm.reset();
-        m_db.reset();
+        m_app.reset();
     }
 
     // --- A new card -----------------------------------------------------------------------

@@ -39,18 +39,16 @@ using namespace vlm;
 class TestCardListUi : public QObject {
     Q_OBJECT
 
-    std::optional<test::TestDb> m_db;
-    std::optional<TDM_VLMA> m_dm;
-    std::optional<test::ScriptedServices> m_services;
+    std::optional<test::AppFixture> m_app;
     std::optional<TFrm_Main> m_w;
     int m_work = 0;    // a category with cards
     int m_friends = 0; // a category under m_work, without cards
 
-    Database& db() { return m_db->db(); }
+    Database& db() { return m_app->db(); }
     TFrm_Main& w() { return *m_w; }
     CardListPanel& list() { return *w().cardListPanel; }
     CardTypePanel& tree() { return *w().cardTypePanel; }
-    test::ScriptedPrompts& prompts() { return *m_services->prompts; }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
 
     qint64 addCard(int cardId, const QString& company, int pid = 1, const QVariant& state = 0,
                    const QString& last = QString())
@@ -94,9 +92,7 @@ class TestCardListUi : public QObject {
 private slots:
     void init()
     {
-        m_db.emplace();
-        m_dm.emplace(&m_db->db());
-        m_services.emplace();
+        m_app.emplace();
         m_work = addCategory(kRootItemId, "Work");
         m_friends = addCategory(m_work, "Friends");
         addCard(3, "Acme", m_work);
@@ -109,9 +105,7 @@ private slots:
     void cleanup()
     {
         m_w.reset();
-        m_services.reset();
-        m_dm.reset();
-        m_db.reset();
+        m_app.reset();
     }
 
     void startUpListsEveryLiveCardWithCounts()

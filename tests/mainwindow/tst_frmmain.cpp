@@ -75,9 +75,7 @@ int runUntilQuitOr(int ms, const std::function<void()>& action)
 class TestFrmMain : public QObject {
     Q_OBJECT
 
-    std::optional<test::TestDb> m_db;
-    std::optional<TDM_VLMA> m_dm;
-    std::optional<test::ScriptedServices> m_services;
+    std::optional<test::AppFixture> m_app;
     std::optional<QTemporaryDir> m_settingsDir;
 
     QString settingsPath() const { return m_settingsDir->filePath(QStringLiteral("VLM.ini")); }
@@ -95,9 +93,7 @@ class TestFrmMain : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db.emplace();
-        m_dm.emplace(&m_db->db());
-        m_services.emplace();
+        m_app.emplace();
         m_settingsDir.emplace();
         // Values no settings file gives, so a skipped read cannot pass for the defaults.
         shared().SettingsFile = settingsPath();
@@ -107,9 +103,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_settingsDir.reset();
-        m_services.reset();
-        m_dm.reset();
-        m_db.reset();
+        m_app.reset();
     }
 
     void captionStatusBarAndTimers()
@@ -496,11 +490,11 @@ private Q_SLOTS:
         QFETCH(bool, shownAfter);
         TFrm_Main w;
         w.show();
-        m_services->prompts->answers.enqueue(answer);
+        m_app->services.prompts->answers.enqueue(answer);
         QCOMPARE(runUntilQuitOr(300, [&w] { w.Exit1Click(); }), exitCode);
         QCOMPARE(w.isVisible(), shownAfter);
-        QCOMPARE(m_services->prompts->shown.size(), 1);
-        const test::ShownMessage& asked = m_services->prompts->shown.first();
+        QCOMPARE(m_app->services.prompts->shown.size(), 1);
+        const test::ShownMessage& asked = m_app->services.prompts->shown.first();
         QCOMPARE(asked.text, QStringLiteral("Do you confirm to exit?"));
         QCOMPARE(asked.caption, QStringLiteral("Information"));
         QCOMPARE(asked.kind, MsgKind::OkCancel);
@@ -510,7 +504,7 @@ private Q_SLOTS:
     {
         TFrm_Main w;
         w.show();
-        m_services->prompts->answers.enqueue(MsgOk);
+        m_app->services.prompts->answers.enqueue(MsgOk);
         auto* exitItem = w.findChild<QAction*>(QStringLiteral("Exit1"));
         QCOMPARE(runUntilQuitOr(300, [exitItem] { exitItem->trigger(); }), 0);
     }
@@ -520,7 +514,7 @@ private Q_SLOTS:
         TFrm_Main w;
         w.show();
         QCOMPARE(runUntilQuitOr(300, [&w] { w.close(); }), 0);
-        QVERIFY(m_services->prompts->shown.isEmpty());
+        QVERIFY(m_app->services.prompts->shown.isEmpty());
     }
 
     void tabOrderLeftColumnThenRightArea()

@@ -34,16 +34,14 @@ const QStringList kTextFields{"Edt_CardID", "Edt_PName", "Edt_CName", "Edt_Addre
 class TestFind : public QObject {
     Q_OBJECT
 
-    std::optional<test::TestDb> m_db;
-    std::optional<TDM_VLMA> m_dm;
-    std::optional<test::ScriptedServices> m_services;
+    std::optional<test::AppFixture> m_app;
     std::optional<TFrm_Find> m_w;
     int m_work = 0; // a category with cards
     int m_sub = 0;  // a category under m_work
 
-    Database& db() { return m_db->db(); }
+    Database& db() { return m_app->db(); }
     TFrm_Find& w() { return *m_w; }
-    test::ScriptedPrompts& prompts() { return *m_services->prompts; }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
 
     void addCard(int cardId, int pid, const QVariantMap& fields, int recState = 0)
     {
@@ -118,9 +116,7 @@ class TestFind : public QObject {
 private slots:
     void init()
     {
-        m_db.emplace();
-        m_dm.emplace(&m_db->db());
-        m_services.emplace();
+        m_app.emplace();
         m_work = addCategory(kRootItemId, "Work");
         m_sub = addCategory(m_work, "Projects");
         addCard(1, m_work,
@@ -144,9 +140,7 @@ private slots:
     void cleanup()
     {
         m_w.reset();
-        m_services.reset();
-        m_dm.reset();
-        m_db.reset();
+        m_app.reset();
     }
 
     void windowShowsTheFieldsWithTheirLabels_data()

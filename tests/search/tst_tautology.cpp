@@ -28,14 +28,12 @@ using namespace vlm;
 class TestTautology : public QObject {
     Q_OBJECT
 
-    std::optional<test::TestDb> m_db;
-    std::optional<TDM_VLMA> m_dm;
-    std::optional<test::ScriptedServices> m_services;
+    std::optional<test::AppFixture> m_app;
     std::optional<TFrm_Tautology> m_w;
 
-    Database& db() { return m_db->db(); }
+    Database& db() { return m_app->db(); }
     TFrm_Tautology& w() { return *m_w; }
-    test::ScriptedPrompts& prompts() { return *m_services->prompts; }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
 
     // Saved as the card editor saves: the search keys are computed from the fields.
     void addEditedCard(int cardId, const QString& first, const QString& last, const QString& tel,
@@ -90,9 +88,7 @@ class TestTautology : public QObject {
 private slots:
     void init()
     {
-        m_db.emplace();
-        m_dm.emplace(&m_db->db());
-        m_services.emplace();
+        m_app.emplace();
         addEditedCard(1, "Mary Ann", "Lee", "555 0100", "May");
         addEditedCard(2, "Mary-Ann", "Lee", "888 9999", "May");
         addEditedCard(3, "Ann", "Cho", "555-0100-1234"); // holds card 1's telephone key
@@ -112,9 +108,7 @@ private slots:
     void cleanup()
     {
         m_w.reset();
-        m_services.reset();
-        m_dm.reset();
-        m_db.reset();
+        m_app.reset();
     }
 
     void windowStartsWithNameAndOr()

@@ -2,7 +2,9 @@
 // A fresh database for a test, made from the shipped schema and seed rows in a temporary
 // folder, the same way the build makes the shipped file.
 
+#include "foundation/DMVLMA.h"
 #include "foundation/Database.h"
+#include "support/ScriptedServices.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -22,6 +24,16 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
+};
+
+// What a window test needs: a fresh database, the data module over it, and scripted services.
+// Made in a test's init() and dropped in cleanup() after the window; the members go in the
+// reverse order of their making.
+struct AppFixture {
+    TestDb database;
+    TDM_VLMA dm{&database.db()};
+    ScriptedServices services;
+    Database& db() { return database.db(); }
 };
 
 } // namespace vlm::test
