@@ -6,7 +6,7 @@
 #include "BenchDb.h"
 #include "foundation/DataSet.h"
 #include "foundation/DataSetModel.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 
 #include "BenchDb.h"
 #include "cards/SearchKeys.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "search/Duplicates.h"
 
 #include <QCoreApplication>

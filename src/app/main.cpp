@@ -1,5 +1,5 @@
 // vlm: the main program.
-#include "foundation/ui/VlmMain.h"
+#include "app/VlmMain.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 // only the category key, read from the database, is written into the condition text.
 
 #include "foundation/Database.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 // started from, and a database that cannot be opened ends the program with the reason.
 
 #include "foundation/DMVLMA.h"
-#include "foundation/ui/VlmMain.h"
+#include "app/VlmMain.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 

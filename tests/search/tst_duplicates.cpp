@@ -4,7 +4,7 @@
 
 #include "cards/SearchKeys.h"
 #include "foundation/DataSet.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "search/Duplicates.h"
 #include "support/TestDb.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/DMVLMA.h"
 #include "foundation/Database.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "search/Find.h"
 #include "search/ui/FrmFind.h"
 #include "support/ScriptedServices.h"

@@ -5,7 +5,7 @@
 #include "cards/SearchKeys.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "search/ui/FrmTautology.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"

@@ -11,8 +11,8 @@
 #include "foundation/DataSet.h"
 #include "foundation/DataSetModel.h"
 #include "foundation/ui/FieldBinder.h"
-#include "mainwindow/ui/BandedHeader.h"
-#include "mainwindow/ui/CardListModel.h"
+#include "cards/ui/BandedHeader.h"
+#include "cards/ui/CardListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>

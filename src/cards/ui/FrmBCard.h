@@ -9,7 +9,7 @@
 
 #include "cards/Bitmap.h"
 #include "foundation/ui/FrmBase.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 #include <QHash>
 #include <QImage>

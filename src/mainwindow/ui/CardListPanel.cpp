@@ -2,9 +2,9 @@
 
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
-#include "mainwindow/ui/BandedHeader.h"
-#include "mainwindow/ui/CardListModel.h"
-#include "mainwindow/ui/PanelParts.h"
+#include "cards/ui/BandedHeader.h"
+#include "cards/ui/CardListModel.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // Upper part of the main window's right area: the heading strip with the quick find, the card
 // list, and the letter bar below it.
 
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 #include <QList>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
-#include "mainwindow/CardList.h"
-#include "mainwindow/ui/CardListModel.h"
-#include "mainwindow/ui/PanelParts.h"
+#include "cards/CardList.h"
+#include "cards/ui/CardListModel.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

@@ -3,7 +3,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PubUnitUi.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/NotesPanel.h"

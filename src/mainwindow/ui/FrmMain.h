@@ -7,7 +7,7 @@
 // The backup program finds the running main program by this window's caption, so the caption
 // must never change.
 
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>

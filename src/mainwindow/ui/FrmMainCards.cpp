@@ -6,7 +6,7 @@
 #include "foundation/DataSetModel.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ui/NotesPanel.h"
 
-#include "mainwindow/ui/PanelParts.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

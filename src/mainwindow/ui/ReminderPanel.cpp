@@ -1,6 +1,6 @@
 #include "mainwindow/ui/ReminderPanel.h"
 
-#include "mainwindow/ui/PanelParts.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/ui/PubUnitUi.h"
-#include "mainwindow/ui/PanelParts.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>

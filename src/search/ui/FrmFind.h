@@ -4,7 +4,7 @@
 // there again at the next opening.
 
 #include "foundation/ui/FrmBase.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "search/Find.h"
 
 #include <QComboBox>

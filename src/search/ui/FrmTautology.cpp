@@ -2,7 +2,7 @@
 
 #include "foundation/DMVLMA.h"
 #include "foundation/PubUnit.h"
-#include "mainwindow/ui/PanelParts.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // the letter filter, trash box moves, deleting for good, and the category checks.
 
 #include "foundation/DataSet.h"
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 #include "support/TestDb.h"
 
 #include <QTest>

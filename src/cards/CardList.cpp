@@ -1,4 +1,4 @@
-#include "mainwindow/CardList.h"
+#include "cards/CardList.h"
 
 namespace vlm {
 

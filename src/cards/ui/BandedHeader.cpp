@@ -1,4 +1,4 @@
-#include "mainwindow/ui/BandedHeader.h"
+#include "cards/ui/BandedHeader.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>

@@ -1,4 +1,4 @@
-#include "mainwindow/ui/PanelParts.h"
+#include "foundation/ui/PanelParts.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "foundation/ui/VlmMain.h"
+#include "app/VlmMain.h"
 
 #include "foundation/DMVLMA.h"
 #include "foundation/IniFile.h"

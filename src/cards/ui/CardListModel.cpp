@@ -1,6 +1,6 @@
-#include "mainwindow/ui/CardListModel.h"
+#include "cards/ui/CardListModel.h"
 
-#include "mainwindow/ui/BandedHeader.h"
+#include "cards/ui/BandedHeader.h"
 
 #include <QColor>
 #include <QHeaderView>
