@@ -28,6 +28,8 @@ MsgKind msgKindFromText(const QString& kind)
         return MsgKind::YesNo;
     if (k == QLatin1String("error"))
         return MsgKind::Error;
+    if (k == QLatin1String("savediscardcancel"))
+        return MsgKind::SaveDiscardCancel;
     return MsgKind::Ok;
 }
 

@@ -15,9 +15,10 @@ namespace vlm {
 // Results of a message box, as the callers compare them.
 enum MsgResult { MsgOk = 1, MsgCancel = 2, MsgYes = 6, MsgNo = 7 };
 
-// The four kinds of message box. Kind texts are compared in lower case; any text that is not
-// one of the first three shows an information box with OK.
-enum class MsgKind { Ok, OkCancel, YesNo, Error };
+// The kinds of message box. Kind texts are compared in lower case; any text that is not one of
+// the others shows an information box with OK. SaveDiscardCancel ("savediscardcancel") asks
+// what to do with unsaved typing and answers MsgYes (Save), MsgNo (Discard) or MsgCancel.
+enum class MsgKind { Ok, OkCancel, YesNo, Error, SaveDiscardCancel };
 MsgKind msgKindFromText(const QString& kind);
 
 class PromptService {

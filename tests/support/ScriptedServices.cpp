@@ -7,7 +7,7 @@ int ScriptedPrompts::message(const QString& text, const QString& caption, MsgKin
     shown.append({text, caption, kind});
     if (!answers.isEmpty())
         return answers.dequeue();
-    return kind == MsgKind::YesNo ? MsgYes : MsgOk;
+    return kind == MsgKind::YesNo || kind == MsgKind::SaveDiscardCancel ? MsgYes : MsgOk;
 }
 
 QString ScriptedPrompts::openFileName(const QString& caption, const QString&, const QString&)

@@ -25,7 +25,7 @@ public:
                          const QString& defaultSuffix) override;
 
     // Answers for the next message boxes, in order; when the queue is empty a box answers
-    // OK (or Yes).
+    // OK (or Yes, or Save).
     QQueue<int> answers;
     // File names for the next file dialogs, in order; when empty the dialog is given up.
     QQueue<QString> fileNames;

@@ -1,7 +1,12 @@
 #include "foundation/ui/FrmBase.h"
 
+#include "foundation/Services.h"
+#include "foundation/ui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -51,7 +56,61 @@ bool TFrm_Base::FormKeyPress(QKeyEvent* event)
 
 void TFrm_Base::closeEvent(QCloseEvent* event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose(event);
+}
+
+QString TFrm_Base::unsavedChangesQuestion() const
+{
+    return tr("Save the changes?");
+}
+
+bool TFrm_Base::mayClose()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    switch (Services::prompts().message(unsavedChangesQuestion(), QStringLiteral("Information"),
+                                        MsgKind::SaveDiscardCancel)) {
+    case MsgYes:
+        return saveUnsavedChanges();
+    case MsgNo:
+        discardUnsavedChanges();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrm_Base::reject()
+{
+    // Esc would otherwise throw away what the user typed without a word.
+    if (hasUnsavedChanges())
+        return;
+    QDialog::reject();
+}
+
+void TFrm_Base::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_placed) {
+        m_placed = true;
+        if (!(remembersPlacement && restorePlacement(this, objectName())))
+            placeCentred(this);
+    } else {
+        keepOnScreen(this);
+    }
+}
+
+void TFrm_Base::hideEvent(QHideEvent* event)
+{
+    if (remembersPlacement && !event->spontaneous())
+        savePlacement(this, objectName());
+    QDialog::hideEvent(event);
 }
 
 bool TFrm_Base::event(QEvent* event)

@@ -35,6 +35,9 @@ BoxLook lookOf(MsgKind kind)
                 QMessageBox::No};
     case MsgKind::Error:
         return {QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+    case MsgKind::SaveDiscardCancel:
+        return {QMessageBox::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                QMessageBox::Save, QMessageBox::Cancel};
     case MsgKind::Ok:
         break;
     }
@@ -47,8 +50,10 @@ int resultOf(QMessageBox::StandardButton button)
     case QMessageBox::Cancel:
         return MsgCancel;
     case QMessageBox::Yes:
+    case QMessageBox::Save:
         return MsgYes;
     case QMessageBox::No:
+    case QMessageBox::Discard:
         return MsgNo;
     default:
         return MsgOk;

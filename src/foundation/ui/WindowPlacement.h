@@ -1,0 +1,29 @@
+#pragma once
+// Where windows open: centred on the window they belong to and wholly on one screen, and, for
+// windows the user resizes, at the size and place they had when last closed (kept in the
+// settings file).
+
+#include <QString>
+
+class QWidget;
+
+namespace vlm {
+
+inline const QString kPlacementSection = QStringLiteral("WINDOW PLACEMENT");
+
+// Centres window on its parent window (on the primary screen when it has none) and keeps it
+// wholly within the available area of that screen, shrinking it when it is larger.
+void placeCentred(QWidget* window);
+
+// Moves (and if need be shrinks) window so that it lies wholly within the available area of the
+// screen that holds most of it.
+void keepOnScreen(QWidget* window);
+
+// Puts window at the size and place stored under name, kept on the screen; false (and nothing
+// changed) when none is stored or the stored value is unreadable.
+bool restorePlacement(QWidget* window, const QString& name);
+// Stores the window's size and place (its normal geometry and whether it is maximized) under
+// name. A settings file that cannot be written is not worth a message: the place is lost.
+void savePlacement(const QWidget* window, const QString& name);
+
+} // namespace vlm
