@@ -32,6 +32,8 @@ int ShowMsg(const QString& text, const QString& caption, const QString& kind)
         return answer == MsgOk ? MsgOk : MsgCancel;
     case MsgKind::YesNo:
         return answer == MsgYes ? MsgYes : MsgNo;
+    case MsgKind::SaveDiscardCancel:
+        return answer == MsgYes || answer == MsgNo ? answer : MsgCancel;
     case MsgKind::Ok:
     case MsgKind::Error:
         break;

@@ -24,7 +24,8 @@ SharedState& shared();
 void loadSettings();
 
 // A modal message box. kind is compared in lower case: "okcancel" answers 1 (OK) or 2 (Cancel),
-// "yesno" 6 (Yes) or 7 (No), "error" and anything else 1.
+// "yesno" 6 (Yes) or 7 (No), "savediscardcancel" 6 (Save), 7 (Discard) or 2 (Cancel), "error"
+// and anything else 1.
 int ShowMsg(const QString& text, const QString& caption, const QString& kind);
 
 // mode 0: upper case; 1: lower case; 2: each word starting with a capital, single spaces

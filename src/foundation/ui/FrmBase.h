@@ -40,6 +40,10 @@ public:
     // Discard (discardUnsavedChanges()) or Cancel. True when the window may close.
     bool mayClose();
 
+public Q_SLOTS:
+    // Esc, and a rejecting button: closes only while there is no unsaved typing.
+    void reject() override;
+
 protected Q_SLOTS:
     // Runs when the user closes the window. The base releases the window; a window that keeps
     // itself for reuse overrides this without calling it and clears Qt::WA_DeleteOnClose in
@@ -59,9 +63,6 @@ protected:
     virtual bool saveUnsavedChanges() { return true; }
     // Drops the typing, back to the stored data.
     virtual void discardUnsavedChanges() {}
-
-    // Esc, and a rejecting button: closes only while there is no unsaved typing.
-    void reject() override;
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
