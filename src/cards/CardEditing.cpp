@@ -56,6 +56,32 @@ QStringList sameCompanyColumns(bool withMemo)
     return columns;
 }
 
+const QStringList& contentColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Firstname"), QStringLiteral("LastName"),     QStringLiteral("NickName"),
+        QStringLiteral("CompanyName0"), QStringLiteral("CompanyName1"), QStringLiteral("CompanyADD0"),
+        QStringLiteral("Zipcode0"),  QStringLiteral("TitleID"),      QStringLiteral("Birthday"),
+        QStringLiteral("Tel0"),      QStringLiteral("Tel1"),         QStringLiteral("Fax0"),
+        QStringLiteral("Fax1"),      QStringLiteral("MobileNo"),     QStringLiteral("Email0"),
+        QStringLiteral("Email1"),    QStringLiteral("Website"),      QStringLiteral("Msn"),
+        QStringLiteral("ICQ"),       QStringLiteral("AIM"),          QStringLiteral("Memo"),
+        QStringLiteral("ImportanceLevel"), QStringLiteral("InfoFrom")};
+    return columns;
+}
+
+bool isEmptyCard(const DataSet& card)
+{
+    for (const QString& column : contentColumns()) {
+        if (card.fieldIndex(column) < 0)
+            continue;
+        const QVariant v = card.value(column);
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 QVariantMap readColumns(const DataSet& card, const QStringList& columns)
 {
     QVariantMap values;

@@ -35,6 +35,11 @@ QVariantMap readColumns(const DataSet& card, const QStringList& columns);
 // Writes the values into the row being edited or inserted.
 void writeColumns(DataSet& card, const QVariantMap& values);
 
+// The columns a person fills in. A card whose every one of them is empty or blank holds nothing
+// worth storing: the card number, the category and the target flag are the editor's defaults.
+const QStringList& contentColumns();
+bool isEmptyCard(const DataSet& card);
+
 // The columns "Convert Whole Record" converts, in order. The postcode is not among them.
 const QStringList& wholeRecordColumns();
 // Converts the given columns of the row being edited or inserted with ConvertCase; a column

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace vlm {
 
 // The root item and the trash box of the category tree.
@@ -19,8 +21,18 @@ inline constexpr int kTrashBoxId = 2;
 // A list query: its condition and ordering (starting with " where ..." or empty) and the
 // values of its parameters. The condition travels with its values.
 struct CardQuery {
+    CardQuery() = default;
+    CardQuery(QString cond, QVariantMap values = {}, std::function<void()> reload = {})
+        : condition(std::move(cond)), params(std::move(values)), beforeReload(std::move(reload))
+    {
+    }
+
     QString condition;
     QVariantMap params;
+    // Work that must run before the query is loaded again, so that a reload shows what is
+    // true now: a duplicate check finds the doubles again and refills the table its condition
+    // names. Empty for plain conditions. The first load is done by whoever made the query.
+    std::function<void()> beforeReload;
     QString sql() const;
 };
 

@@ -571,7 +571,26 @@ void DataSet::post()
     }
 }
 
-void DataSet::refetchRow(const QVariant& key, QVariantList& values)
+bool DataSet::refreshCurrent()
+{
+    requireBrowse("refresh the row");
+    if (m_current < 0)
+        return false;
+    ensureBaseTable();
+    const int keyCol = fieldIndex(m_keyField);
+    if (keyCol < 0)
+        throw DbError(QStringLiteral("The data set does not hold the key column %1.").arg(m_keyField));
+    const int raw = rawIndex(m_current);
+    QVariantList values = decodeRow(raw);
+    if (!refetchRow(values.at(keyCol), values))
+        return false;
+    m_rows[size_t(raw)] = encodeRow(values);
+    emit rowUpdated(m_current);
+    emit dataChange();
+    return true;
+}
+
+bool DataSet::refetchRow(const QVariant& key, QVariantList& values)
 {
     const QStringList tableCols = m_db.tableColumns(m_baseTable);
     QStringList names;
@@ -583,14 +602,15 @@ void DataSet::refetchRow(const QVariant& key, QVariantList& values)
         }
     }
     if (names.isEmpty())
-        return;
+        return true;
     Statement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=@key")
                            .arg(names.join(QLatin1Char(',')), quotedName(m_baseTable), quotedName(m_keyField)));
     st.bind(QStringLiteral("@key"), key);
     if (!st.step())
-        return;
+        return false;
     for (int i = 0; i < positions.size(); ++i)
         values[positions.at(i)] = st.value(i);
+    return true;
 }
 
 void DataSet::remove()

@@ -81,6 +81,11 @@ public:
     QString textAt(int visibleRow, int col) const;
     bool isNullAt(int visibleRow, int col) const;
 
+    // Reads the current row again from its base table, by key, so that an edit starts from what
+    // is stored; the other rows stay as they are. False (and the row unchanged) when the row is
+    // no longer in the table. Only in browse state with a current row.
+    bool refreshCurrent();
+
     // Editing
     void edit();
     void append();
@@ -119,7 +124,7 @@ private:
     void requireEditing(const char* what) const;
     QVariantList decodeRow(int rawRow) const;
     QByteArray encodeRow(const QVariantList& values) const;
-    void refetchRow(const QVariant& key, QVariantList& values);
+    bool refetchRow(const QVariant& key, QVariantList& values);
     void applyFilterChange();
     static QString quotedName(const QString& name);
 

@@ -15,8 +15,11 @@
 // The condition lists card A when some other card B holds A's value (instr(B.x, A.x) > 0) in
 // all chosen fields (AND) or in one of them (OR), or when A holds B's values the same way. Put
 // as pairs: B "holds" A when the relation holds for the chosen fields; a card is listed exactly
-// when it is one side of such a pair. Nulls never take part (instr of a null is null), and an
-// empty text is found inside every text, itself included, as instr does.
+// when it is one side of such a pair. Nulls never take part (instr of a null is null), and
+// neither do empty or blank texts (only blanks, tabs and line breaks): instr finds the empty
+// text inside every text, which would make a card without a value a double of every card
+// with one, so the condition asks for a value that is not blank and the fast check reads
+// such values as null.
 //
 // Per field, the distinct non-null values are put into one Aho-Corasick automaton. Because
 // every text searched is itself one of the patterns, reading it walks down its own trie path;
@@ -80,16 +83,30 @@ const FieldInfo& infoFor(DuplicateField field)
     return kFieldInfo[size_t(field)];
 }
 
-// The other card's value holds A's.
+// The characters that make a value blank; the fast check reads the same set (isBlank).
+const char* const kBlankChars = "char(32,9,10,13)";
+
+// The other card's value holds A's, which is not blank.
 QString otherHoldsTest(const QString& column)
 {
-    return QStringLiteral("(instr(%1,A.%1)>0)").arg(column);
+    return QStringLiteral("(instr(%1,A.%1)>0 and trim(A.%1,%2)<>'')").arg(column, QLatin1String(kBlankChars));
 }
 
-// A's value holds the other card's.
+// A's value holds the other card's, which is not blank.
 QString ownHoldsTest(const QString& column)
 {
-    return QStringLiteral("(instr(A.%1,%1)>0)").arg(column);
+    return QStringLiteral("(instr(A.%1,%1)>0 and trim(%1,%2)<>'')").arg(column, QLatin1String(kBlankChars));
+}
+
+// Empty, or nothing but blanks, tabs and line breaks.
+bool isBlank(const char* text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
 }
 
 DuplicateFields withoutRepeats(const DuplicateFields& fields)
@@ -227,7 +244,11 @@ CardTable loadCards(Database& db, const DuplicateFields& fields, ProgressReporte
                 continue;
             }
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, c + 1));
-            column.append(text ? text : "", sqlite3_column_bytes(h, c + 1));
+            const int size = sqlite3_column_bytes(h, c + 1);
+            if (!text || isBlank(text, size))
+                column.appendNull(); // a blank value is no value: it is never a double
+            else
+                column.append(text, size);
         }
         progress.advance();
     }

@@ -288,7 +288,7 @@ private slots:
         db().exec("insert into CardType (pid, caption, orderid, NoteType, Memo) values (@p, 'Friends', 6, 0, '')",
                   {{"p", work}});
         const int friends = int(db().lastInsertId());
-        const qint64 ids = addCard(1, {{"Pid", work}});
+        const qint64 ids = addCard(1, {{"Pid", work}, {"LastName", "Lee"}});
         open();
         // Tree order, the trash box not offered.
         QStringList offered;
@@ -476,15 +476,240 @@ private slots:
         QCOMPARE(count("select count(*) from BcImage where BC_IDs=@i", {{"i", ids}}), 1);
     }
 
-    void closingWhileAddingDiscardsTheCard()
+    // --- Nothing typed is lost by a slip -----------------------------------------------------
+
+    void closingWithUnsavedTypingAsks_data()
     {
-        addCard(1);
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored"); // the last name stored afterwards
+        QTest::newRow("adding, save") << "adding" << int(MsgYes) << true << "Neo";
+        QTest::newRow("adding, discard") << "adding" << int(MsgNo) << true << "";
+        QTest::newRow("adding, cancel") << "adding" << int(MsgCancel) << false << "";
+        QTest::newRow("editing, save") << "editing" << int(MsgYes) << true << "Neo";
+        QTest::newRow("editing, discard") << "editing" << int(MsgNo) << true << "Lee";
+        QTest::newRow("editing, cancel") << "editing" << int(MsgCancel) << false << "Lee";
+    }
+    void closingWithUnsavedTypingAsks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        const qint64 lee = addCard(1, {{"LastName", "Lee"}});
+        open();
+        if (mode == "adding")
+            w().BtnAddClick();
+        else
+            w().BtnEditClick();
+        typeInto(w().Edt_LName, "Neo");
+        prompts().answers << answer;
+        w().close();
+        QCOMPARE(prompts().texts(), QStringList{"Save the changes to this card?"});
+        QCOMPARE(prompts().shown[0].kind, MsgKind::SaveDiscardCancel);
+        const qint64 target = mode == "adding" ? (closed && stored == "Neo" ? newestCard() : 0) : lee;
+        if (closed) {
+            QTRY_VERIFY(m_w.isNull());
+        } else {
+            QVERIFY(!m_w.isNull() && w().isVisible());
+            QCOMPARE(mode == "adding" ? w().addflag : w().editflag, 1);
+            QCOMPARE(w().Edt_LName->text(), QString("Neo"));
+        }
+        if (target)
+            QCOMPARE(this->stored(target, "LastName").toString(), stored);
+        QCOMPARE(count("select count(*) from BusinessCard"), mode == "adding" && stored == "Neo" ? 2 : 1);
+    }
+
+    void closingWhenTheSaveIsRefusedStaysOpen()
+    {
+        addCard(1, {{"LastName", "Lee"}});
         open();
         w().BtnAddClick();
-        typeInto(w().Edt_LName, "Neo");
+        prompts().answers << MsgYes;
+        w().close();
+        QCOMPARE(prompts().texts(), (QStringList{"Save the changes to this card?", "The card is empty."}));
+        QVERIFY(!m_w.isNull() && w().isVisible());
+        QCOMPARE(w().addflag, 1);
+        // Discarding then closes it.
+        prompts().answers << MsgNo;
         w().close();
         QTRY_VERIFY(m_w.isNull());
         QCOMPARE(count("select count(*) from BusinessCard"), 1);
+    }
+
+    void escapeNeverClosesWhileTyping_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("adding") << "adding";
+        QTest::newRow("editing") << "editing";
+    }
+    void escapeNeverClosesWhileTyping()
+    {
+        QFETCH(QString, mode);
+        addCard(1, {{"LastName", "Lee"}});
+        open();
+        if (mode == "adding")
+            w().BtnAddClick();
+        else
+            w().BtnEditClick();
+        typeInto(w().Edt_LName, "Neo");
+        QTest::keyClick(w().Edt_LName, Qt::Key_Escape);
+        w().reject();
+        QVERIFY(!m_w.isNull() && w().isVisible());
+        QCOMPARE(w().Edt_LName->text(), QString("Neo"));
+        QVERIFY(prompts().shown.isEmpty());
+    }
+
+    // Edit starts from the stored row of the card shown and changes exactly that card, however
+    // the editor's set was opened.
+    void editChangesTheCardJustAdded_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("a filter that matches no card") << "no match";
+        QTest::newRow("one card, same company") << "ids";
+        QTest::newRow("a category") << "category";
+        QTest::newRow("a quick find with a bound value") << "quick find";
+    }
+    void editChangesTheCardJustAdded()
+    {
+        QFETCH(QString, opener);
+        db().exec("insert into CardType (pid, caption, orderid, NoteType, Memo) values (1, 'Work', 5, 0, '')");
+        const int work = int(db().lastInsertId());
+        const qint64 ann = addCard(1, {{"Firstname", "Ann"}, {"LastName", "Smith"}, {"Pid", work}});
+        const qint64 bob = addCard(2, {{"Firstname", "Bob"}, {"LastName", "Smith"}, {"Pid", work}});
+        auto snapshot = [this](qint64 ids) {
+            return db().scalar("select Firstname||'|'||LastName||'|'||Card_ID from BusinessCard where Ids=@i",
+                               {{"i", ids}});
+        };
+        const QVariant annBefore = snapshot(ann);
+        const QVariant bobBefore = snapshot(bob);
+
+        if (opener == "no match")
+            open({" where 1=2 ", {}}, 1);
+        else if (opener == "ids")
+            open({QStringLiteral(" where ids=%1").arg(ann), {}}, 2);
+        else if (opener == "category")
+            open({QStringLiteral(" where  pid=%1").arg(work), {}}, 1);
+        else
+            open(CardList::quickFind("smi"), 1);
+        QCOMPARE(w().addflag, 1);
+        typeInto(w().Edt_FName, "Zed");
+        typeInto(w().Edt_LName, "New");
+        w().BtnSaveClick();
+        QCOMPARE(w().viewflag, 1);
+        const qint64 added = newestCard();
+
+        w().BtnEditClick();
+        QCOMPARE(w().editflag, 1);
+        QCOMPARE(w().Edt_FName->text(), QString("Zed"));
+        typeInto(w().Edt_FName, "Zoe");
+        w().BtnSaveClick();
+
+        QCOMPARE(stored(added, "Firstname").toString(), QString("Zoe"));
+        QCOMPARE(stored(added, "LastName").toString(), QString("New"));
+        QCOMPARE(snapshot(ann), annBefore);
+        QCOMPARE(snapshot(bob), bobBefore);
+        QVERIFY(prompts().shown.isEmpty());
+    }
+
+    void editReadsTheStoredRow()
+    {
+        const qint64 ids = addCard(1, {{"LastName", "Lee"}});
+        addCard(2, {{"LastName", "Kim"}});
+        open();
+        db().exec("update BusinessCard set LastName='Leigh' where Ids=@i", {{"i", ids}});
+        w().BtnEditClick();
+        QCOMPARE(w().Edt_LName->text(), QString("Leigh"));
+        QCOMPARE(w().Ads_BCard->recordCount(), 2);
+    }
+
+    void editOfACardDeletedElsewhereIsRefused()
+    {
+        const qint64 ids = addCard(1, {{"LastName", "Lee"}});
+        addCard(2, {{"LastName", "Kim"}});
+        open();
+        db().exec("delete from BusinessCard where Ids=@i", {{"i", ids}});
+        w().BtnEditClick();
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY(prompts().lastText().contains("no longer in the database"));
+        QCOMPARE(w().viewflag, 1);
+        QCOMPARE(count("select count(*) from BusinessCard"), 1);
+    }
+
+    void editAfterMovingToTheTrashBoxStaysOnTheCard()
+    {
+        addCard(1, {{"LastName", "Lee"}});
+        const qint64 kim = addCard(2, {{"LastName", "Kim"}});
+        open({" where (recstate>=0 or recstate is null) order by card_id", {}});
+        w().BtnLastClick();
+        w().BtnDeleteClick(); // to the trash box, answered OK
+        QCOMPARE(stored(kim, "RecState").toInt(), -1);
+        w().BtnEditClick();
+        typeInto(w().Edt_LName, "Kimura");
+        w().BtnSaveClick();
+        QCOMPARE(stored(kim, "LastName").toString(), QString("Kimura"));
+        QCOMPARE(count("select count(*) from BusinessCard where LastName='Lee'"), 1);
+    }
+
+    void anEmptyCardIsNotStored_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<bool>("withPicture");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("adding, nothing typed") << "adding" << "" << false << false;
+        QTest::newRow("adding, only blanks") << "adding" << "   " << false << false;
+        QTest::newRow("adding, a memo") << "adding" << "met at the fair" << false << true;
+        QTest::newRow("adding, only a picture") << "adding" << "" << true << true;
+        QTest::newRow("editing, everything emptied") << "editing" << "" << false << false;
+    }
+    void anEmptyCardIsNotStored()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, memo);
+        QFETCH(bool, withPicture);
+        QFETCH(bool, stored);
+        const qint64 ids = addCard(1, {{"LastName", "Lee"}});
+        open();
+        if (mode == "adding") {
+            w().BtnAddClick();
+        } else {
+            w().BtnEditClick();
+            typeInto(w().Edt_LName, "");
+        }
+        typeInto(w().Edt_memo, memo);
+        if (withPicture) {
+            prompts().fileNames << pictureFile("card.jpeg", jpegOf(20, 10));
+            w().SpeedButton1Click();
+        }
+        w().BtnSaveClick();
+        if (stored) {
+            QVERIFY(prompts().shown.isEmpty());
+            QCOMPARE(w().viewflag, 1);
+            QCOMPARE(count("select count(*) from BusinessCard"), 2);
+            return;
+        }
+        QCOMPARE(prompts().texts(), QStringList{"The card is empty."});
+        QCOMPARE(mode == "adding" ? w().addflag : w().editflag, 1);
+        QCOMPARE(count("select count(*) from BusinessCard"), 1);
+        QCOMPARE(this->stored(ids, "LastName").toString(), QString("Lee"));
+    }
+
+    void pictureWhileAddingTheFirstCard()
+    {
+        open();
+        QCOMPARE(w().Ads_BCard->recordCount(), 0);
+        w().BtnAddClick();
+        prompts().fileNames << pictureFile("first.jpeg", jpegOf(32, 20));
+        w().SpeedButton1Click();
+        QCOMPARE(prompts().fileDialogCaptions, QStringList{"Load Business Card image"});
+        QCOMPARE(w().shownPicture().size(), QSize(32, 20));
+        typeInto(w().Edt_LName, "First");
+        w().BtnSaveClick();
+        const qint64 ids = newestCard();
+        QCOMPARE(jpegSize(db().scalar("select BcImage from BcImage where BC_IDs=@i", {{"i", ids}}).toByteArray()),
+                 QSize(32, 20));
     }
 
     void everySaveStoresFullNameAndKeys_data()
@@ -637,7 +862,7 @@ private slots:
         QTest::addColumn<QString>("email2");
         QTest::addColumn<bool>("asks");
         QTest::addColumn<QString>("kept"); // what the checked field holds afterwards
-        QTest::newRow("empty") << "adding" << 1 << "" << "" << true << "";
+        QTest::newRow("empty is no misspelling") << "editing" << 1 << "" << "" << false << "";
         QTest::newRow("no at sign") << "adding" << 1 << "ann.x.com" << "" << true << "ann.x.com";
         QTest::newRow("at sign and a blank") << "editing" << 1 << "ann @x.com" << "" << true << "ann @x.com";
         QTest::newRow("passes") << "editing" << 1 << "ann@x.com" << "" << false << "ann@x.com";
@@ -654,7 +879,7 @@ private slots:
         QFETCH(QString, email2);
         QFETCH(bool, asks);
         QFETCH(QString, kept);
-        const qint64 ids = addCard(1, {{"Email0", "old@x.com"}});
+        const qint64 ids = addCard(1, {{"Email0", "old@x.com"}, {"LastName", "Lee"}});
         open();
         if (mode == "adding")
             w().BtnAddClick();
@@ -685,6 +910,30 @@ private slots:
         QCOMPARE(prompts().shown.size(), asks ? 1 : 0);
         const qint64 saved = mode == "adding" ? newestCard() : ids;
         QCOMPARE(stored(saved, field == 1 ? "Email0" : "Email1").toString(), kept);
+    }
+
+    // One question per change: leaving again with the same text asks nothing, an address that
+    // was there when the editing began is not asked about, a changed one is.
+    void emailCheckAsksOncePerChange()
+    {
+        addCard(1, {{"LastName", "Lee"}, {"Email0", "stored-without-at"}});
+        open();
+        w().BtnEditClick();
+        w().Edt_Email1Exit();
+        QCOMPARE(prompts().shown.size(), 0);
+        typeInto(w().Edt_Email1, "still wrong");
+        prompts().answers << MsgOk;
+        w().Edt_Email1Exit();
+        QCOMPARE(prompts().shown.size(), 1);
+        w().Edt_Email1Exit();
+        QCOMPARE(prompts().shown.size(), 1);
+        typeInto(w().Edt_Email1, "wrong again");
+        prompts().answers << MsgCancel;
+        w().Edt_Email1Exit();
+        QCOMPARE(prompts().shown.size(), 2);
+        typeInto(w().Edt_Email1, "ann@x.com");
+        w().Edt_Email1Exit();
+        QCOMPARE(prompts().shown.size(), 2);
     }
 
     void emailCheckRunsWhenTheFocusLeavesTheField_data()

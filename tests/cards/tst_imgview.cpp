@@ -297,11 +297,11 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("start");
         QTest::addColumn<QString>("button");
         QTest::addColumn<double>("angle");
-        QTest::newRow("right 640x400") << QSize(640, 400) << "BtnRotateRight" << 90.0;
-        QTest::newRow("left 640x400") << QSize(640, 400) << "BtnRotateLeft" << 270.0;
-        QTest::newRow("right 4x2") << QSize(4, 2) << "BtnRotateRight" << 90.0;
-        QTest::newRow("left 5x3") << QSize(5, 3) << "BtnRotateLeft" << 270.0;
-        QTest::newRow("right 1x1") << QSize(1, 1) << "BtnRotateRight" << 90.0;
+        QTest::newRow("right 640x400") << QSize(640, 400) << "BtnRotateRight" << 270.0;
+        QTest::newRow("left 640x400") << QSize(640, 400) << "BtnRotateLeft" << 90.0;
+        QTest::newRow("right 4x2") << QSize(4, 2) << "BtnRotateRight" << 270.0;
+        QTest::newRow("left 5x3") << QSize(5, 3) << "BtnRotateLeft" << 90.0;
+        QTest::newRow("right 1x1") << QSize(1, 1) << "BtnRotateRight" << 270.0;
     }
 
     void turning()
@@ -319,6 +319,31 @@ private Q_SLOTS:
         click(button == QLatin1String("BtnRotateRight") ? QStringLiteral("BtnRotateLeft")
                                                         : QStringLiteral("BtnRotateRight"));
         QCOMPARE(shownSize(), start);
+    }
+
+    // The buttons turn the way their names say: a mark in the top-left corner of an odd-sized
+    // picture (no pixel is lost) ends in the top-right corner after Rotate Right (clockwise)
+    // and in the bottom-left corner after Rotate Left.
+    void turningDirection_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QPoint>("markAt");
+        QTest::newRow("right is clockwise") << "BtnRotateRight" << QPoint(4, 0);
+        QTest::newRow("left is counter-clockwise") << "BtnRotateLeft" << QPoint(0, 6);
+    }
+    void turningDirection()
+    {
+        QFETCH(QString, button);
+        QFETCH(QPoint, markAt);
+        Bitmap24 picture(7, 5);
+        std::uint8_t* corner = picture.row(0);
+        corner[0] = corner[1] = corner[2] = 255;
+        open(picture);
+        click(button);
+        const Bitmap24& shown = m_view->shownPicture();
+        QCOMPARE(QSize(shown.width, shown.height), QSize(5, 7));
+        const std::uint8_t* p = shown.row(markAt.y()) + 3 * markAt.x();
+        QCOMPARE(int(p[0]) + p[1] + p[2], 3 * 255);
     }
 
     void blackAndWhite()

@@ -453,6 +453,11 @@ void TestBaseUi::realMessageBox_data()
                                << int(QMessageBox::Ok) << int(MsgOk);
     QTest::newRow("ok Enter") << MsgKind::Ok << int(Qt::Key_Return) << int(QMessageBox::Information)
                               << int(QMessageBox::Ok) << int(MsgOk);
+    const int saveDiscard = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    QTest::newRow("save/discard Enter saves") << MsgKind::SaveDiscardCancel << int(Qt::Key_Return)
+                                              << int(QMessageBox::Question) << saveDiscard << int(MsgYes);
+    QTest::newRow("save/discard Esc cancels") << MsgKind::SaveDiscardCancel << int(Qt::Key_Escape)
+                                              << int(QMessageBox::Question) << saveDiscard << int(MsgCancel);
 }
 
 void TestBaseUi::realMessageBox()

@@ -459,7 +459,7 @@ private slots:
                 seenCondition = editor->PubBcWhere.condition;
                 held = editor->Ads_BCard->recordCount();
                 if (editor->addflag == 1)
-                    editor->Ads_BCard->cancel();
+                    editor->BtnCancelClick();
                 editor->close();
             }
         });

@@ -123,23 +123,23 @@ void TestDuplicates::conditionText_data()
 
     QTest::newRow("Name and Tel with OR")
         << QStringList{"Name", "Tel"} << false
-        << "Exists(Select 1 From BusinessCard Where ((instr(Tname,A.Tname)>0) or (instr(TTel,A.TTel)>0)) And "
-           "IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where ((instr(A.Tname,Tname)>0) or "
-           "(instr(A.TTel,TTel)>0)) And IDs<>A.IDs)";
+        << "Exists(Select 1 From BusinessCard Where ((instr(Tname,A.Tname)>0 and trim(A.Tname,char(32,9,10,13))<>'') or (instr(TTel,A.TTel)>0 and trim(A.TTel,char(32,9,10,13))<>'')) And "
+           "IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where ((instr(A.Tname,Tname)>0 and trim(Tname,char(32,9,10,13))<>'') or "
+           "(instr(A.TTel,TTel)>0 and trim(TTel,char(32,9,10,13))<>'')) And IDs<>A.IDs)";
     QTest::newRow("AND, entries in any letter case, list order kept")
         << QStringList{"email", "COMPANY NAME", "Company Address"} << true
-        << "Exists(Select 1 From BusinessCard Where ((instr(TEmail,A.TEmail)>0) And "
-           "(instr(Tcname,A.Tcname)>0) And "
-           "(instr(TCAddr,A.TCAddr)>0)) And IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where "
-           "((instr(A.TEmail,TEmail)>0) And (instr(A.Tcname,Tcname)>0) And (instr(A.TCAddr,TCAddr)>0)) And "
+        << "Exists(Select 1 From BusinessCard Where ((instr(TEmail,A.TEmail)>0 and trim(A.TEmail,char(32,9,10,13))<>'') And "
+           "(instr(Tcname,A.Tcname)>0 and trim(A.Tcname,char(32,9,10,13))<>'') And "
+           "(instr(TCAddr,A.TCAddr)>0 and trim(A.TCAddr,char(32,9,10,13))<>'')) And IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where "
+           "((instr(A.TEmail,TEmail)>0 and trim(TEmail,char(32,9,10,13))<>'') And (instr(A.Tcname,Tcname)>0 and trim(Tcname,char(32,9,10,13))<>'') And (instr(A.TCAddr,TCAddr)>0 and trim(TCAddr,char(32,9,10,13))<>'')) And "
            "IDs<>A.IDs)";
     QTest::newRow("instant messaging compare the stored columns, AIM its own")
         << QStringList{"MSN", "ICQ", "AIM", "Fax"} << false
-        << "Exists(Select 1 From BusinessCard Where ((instr(Msn,A.Msn)>0) or (instr(ICQ,A.ICQ)>0) or "
-           "(instr(AIM,A.AIM)>0) or (instr(TFax,A.TFax)>0)) And IDs<>A.IDs)  Or  Exists(Select 1 From "
+        << "Exists(Select 1 From BusinessCard Where ((instr(Msn,A.Msn)>0 and trim(A.Msn,char(32,9,10,13))<>'') or (instr(ICQ,A.ICQ)>0 and trim(A.ICQ,char(32,9,10,13))<>'') or "
+           "(instr(AIM,A.AIM)>0 and trim(A.AIM,char(32,9,10,13))<>'') or (instr(TFax,A.TFax)>0 and trim(A.TFax,char(32,9,10,13))<>'')) And IDs<>A.IDs)  Or  Exists(Select 1 From "
            "BusinessCard "
-           "Where ((instr(A.Msn,Msn)>0) or (instr(A.ICQ,ICQ)>0) or (instr(A.AIM,AIM)>0) or "
-           "(instr(A.TFax,TFax)>0)) "
+           "Where ((instr(A.Msn,Msn)>0 and trim(Msn,char(32,9,10,13))<>'') or (instr(A.ICQ,ICQ)>0 and trim(ICQ,char(32,9,10,13))<>'') or (instr(A.AIM,AIM)>0 and trim(AIM,char(32,9,10,13))<>'') or "
+           "(instr(A.TFax,TFax)>0 and trim(TFax,char(32,9,10,13))<>'')) "
            "And IDs<>A.IDs)";
 }
 
@@ -219,8 +219,15 @@ void TestDuplicates::listedCards_data()
     QTest::newRow("a card is never its own double") << single << QStringList{"Name", "Tel"} << false << QList<int>{};
     const QVariantList nulls{card({}), card({}), card({{"TName", "x"}})};
     QTest::newRow("null keys never match") << nulls << QStringList{"Name"} << false << QList<int>{};
-    const QVariantList emptyText{card({{"TTel", ""}}), card({{"TTel", "123"}}), card({})};
-    QTest::newRow("an empty text is inside every text") << emptyText << QStringList{"Tel"} << false << QList<int>{1, 2};
+    // instr finds the empty text inside every text; an empty or blank value is still no value.
+    const QVariantList emptyText{card({{"TTel", ""}}), card({{"TTel", "123"}}), card({}), card({{"TTel", ""}})};
+    QTest::newRow("an empty text is never a double") << emptyText << QStringList{"Tel"} << false << QList<int>{};
+    const QVariantList blankMsn{card({{"Msn", " "}}), card({{"Msn", "bob x"}}), card({{"Msn", " \t"}}),
+        card({{"Msn", "ann"}, {"TName", "Ann"}}), card({{"Msn", ""}, {"TName", "Ann"}})};
+    QTest::newRow("a blank value is never a double")
+        << blankMsn << QStringList{"MSN"} << false << QList<int>{};
+    QTest::newRow("AND: a blank value does not make a pair")
+        << blankMsn << QStringList{"MSN", "Name"} << true << QList<int>{};
     const QVariantList letterCase{card({{"TCname", "ACME"}}), card({{"TCname", "acme"}})};
     QTest::newRow("letter case is kept") << letterCase << QStringList{"Company Name"} << false << QList<int>{};
 
@@ -328,7 +335,7 @@ private:
         if (pick < 25)
             return {};
         if (pick < 25 + m_emptyTextPercent)
-            return QString("");
+            return QString(m_rng.bounded(2) ? "" : " ");
         if (pick < 30 && !made.isEmpty())
             return made.at(m_rng.bounded(int(made.size()))).value(column);
         return m_rng.bounded(100) < m_shortTextPercent ? randomText(1, 2) : randomText(3, 6);

@@ -249,6 +249,7 @@ void TFrm_BCard::startAdding(const QVariantMap& copied)
     PG->setCurrentIndex(0);
     SetFieldsReadOnly(false);
     SetToolButtons(Mode::Adding);
+    settleEmailFields();
     Edt_CardType->setFocus();
 }
 
@@ -257,22 +258,32 @@ void TFrm_BCard::BtnEditClick()
     LeaveFormatMode();
     if (!hasCards())
         return;
-    // The card is read again, so that the edit starts from what is stored.
-    const qint64 ids = currentCardIds();
-    Ads_BCard->open();
-    Ads_BCard->locate(QStringLiteral("Ids"), ids);
-    if (!hasCards())
+    // Only this card is read again, so that the edit starts from what is stored and lands on
+    // this card whatever the editor's set was opened with.
+    if (!Ads_BCard->refreshCurrent()) {
+        ShowMsg(QStringLiteral("This card is no longer in the database: it was deleted elsewhere and "
+                               "cannot be edited."),
+                kInformation, QStringLiteral("ok"));
         return;
+    }
     Ads_BCard->edit();
     SetFieldsReadOnly(false);
     SetToolButtons(Mode::Editing);
     setMode(Mode::Editing);
+    settleEmailFields();
     Edt_FName->setFocus();
 }
 
 void TFrm_BCard::BtnSaveClick()
 {
     LeaveFormatMode();
+    if (viewflag == 1)
+        return;
+    // A card with nothing typed into it and no picture would be a blank row in every list.
+    if (m_picture.isEmpty() && CardEditing::isEmptyCard(*Ads_BCard)) {
+        ShowMsg(QStringLiteral("The card is empty."), kInformation, QStringLiteral("ok"));
+        return;
+    }
     if (addflag == 1 && WhenAddRedAddImage)
         saveWithPendingImage();
     else
@@ -501,8 +512,8 @@ void TFrm_BCard::storeImageOfCurrentCard(const QByteArray& jpeg)
 
 void TFrm_BCard::SpeedButton1Click()
 {
-    // A card being added does not count: the picture goes to a card that is stored.
-    if (!hasCards())
+    // A card being added takes its picture when it is saved, the first card of a database too.
+    if (!hasCurrentRow())
         return;
     const QString name = Services::prompts().openFileName(
         QStringLiteral("Load Business Card image"), QString(),
@@ -604,11 +615,26 @@ void TFrm_BCard::checkEmail(QLineEdit* field, const QString& column)
         field->setText(trimmed);
         Ads_BCard->setValue(column, trimmed.isEmpty() ? QVariant() : QVariant(trimmed));
     }
+    // An empty field is no misspelling, and an address is looked at once per change: one the
+    // user kept after the question, or one that was there when the adding or editing began,
+    // is not asked about again.
+    if (trimmed.isEmpty() || m_settledEmail.value(field) == trimmed) {
+        m_checkingEmail = false;
+        return;
+    }
+    m_settledEmail.insert(field, trimmed);
     const bool retype = !CardEditing::emailLooksRight(trimmed)
         && confirmed(QStringLiteral("Email Spelling is Wrong,Retype again?"), QStringLiteral("Infomation"));
     m_checkingEmail = false;
     if (retype)
         returnFocusTo(field);
+}
+
+void TFrm_BCard::settleEmailFields()
+{
+    m_settledEmail.clear();
+    for (QLineEdit* field : {Edt_Email1, Edt_Email2})
+        m_settledEmail.insert(field, CardEditing::trimmedText(field->text()));
 }
 
 // The field the focus comes from does not run its own check for this move.

@@ -705,11 +705,26 @@ void TFrm_BCard::FormClose(QCloseEvent* event)
 {
     TFrm_Base::FormClose(event);
     LeaveFormatMode();
-    // Closing while adding or editing discards the pending card.
+    // The user was asked already (the base window does that); what is left pending is dropped.
     if (Ads_BCard->state() == DataSet::Edit || Ads_BCard->state() == DataSet::Insert)
         Ads_BCard->cancel();
     WhenAddRedAddImage = false;
 }
+
+bool TFrm_BCard::hasUnsavedChanges() const { return addflag == 1 || editflag == 1; }
+
+QString TFrm_BCard::unsavedChangesQuestion() const
+{
+    return QStringLiteral("Save the changes to this card?");
+}
+
+bool TFrm_BCard::saveUnsavedChanges()
+{
+    BtnSaveClick();
+    return viewflag == 1;
+}
+
+void TFrm_BCard::discardUnsavedChanges() { BtnCancelClick(); }
 
 bool TFrm_BCard::eventFilter(QObject* watched, QEvent* event)
 {

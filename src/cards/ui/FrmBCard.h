@@ -229,6 +229,12 @@ protected Q_SLOTS:
     bool FormKeyPress(QKeyEvent* event) override;
 
 protected:
+    // Adding and editing hold typing that closing must not drop without asking.
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesQuestion() const override;
+    bool saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -294,6 +300,8 @@ private:
     // E-mail check
     void checkEmail(QLineEdit* field, const QString& column);
     void returnFocusTo(QWidget* field);
+    // The addresses as they stand now count as checked (the start of adding or editing).
+    void settleEmailFields();
 
     // Picture
     void showPicture(Bitmap24 picture);
@@ -322,6 +330,7 @@ private:
     bool m_handCursor = false;
     bool m_checkingEmail = false;
     QPointer<QWidget> m_focusReturningTo;
+    QHash<QLineEdit*, QString> m_settledEmail; // the last address checked or found, per field
     QList<QPointer<TFrm_ImgView>> m_viewers;
     Bitmap24 m_picture;
 };

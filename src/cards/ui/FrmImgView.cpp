@@ -114,9 +114,8 @@ void TFrm_ImgView::createToolBar()
     BtnBlackWhite = addButton("BtnBlackWhite", "black_white", QStringLiteral("Black/White Image"));
     BtnFixImage = addButton("BtnFixImage", "fit", QStringLiteral("Fit to Window"));
     ToolBar1->addSeparator();
-    // The icons show the way the picture turns: "Rotate Right" turns it counter-clockwise.
-    BtnRotateLeft = addButton("BtnRotateLeft", "turn_cw", QStringLiteral("Rotate Left"));
-    BtnRotateRight = addButton("BtnRotateRight", "turn_ccw", QStringLiteral("Rotate Right"));
+    BtnRotateLeft = addButton("BtnRotateLeft", "turn_ccw", QStringLiteral("Rotate Left"));
+    BtnRotateRight = addButton("BtnRotateRight", "turn_cw", QStringLiteral("Rotate Right"));
     ToolBar1->addSeparator();
     ZoomBig = addButton("ZoomBig", "zoom_in", QString());
     ZoomSmall = addButton("ZoomSmall", "zoom_out", QString());
@@ -289,17 +288,19 @@ void TFrm_ImgView::BtnFixImageClick()
     resampleBy(f, f);
 }
 
-// Turning right passes 90 degrees: the picture's top edge becomes its left edge.
+// Turning right is a quarter turn clockwise, 270 degrees of the turning routine (which counts
+// counter-clockwise): the picture's top edge becomes its right edge.
 void TFrm_ImgView::BtnRotateRightClick()
 {
-    showPicture(RotateBmp(m_shown, 90, 0));
+    showPicture(RotateBmp(m_shown, 270, 0));
     writeSizeText();
 }
 
-// Turning left passes 270 degrees: the picture's top edge becomes its right edge.
+// Turning left is a quarter turn counter-clockwise, 90 degrees: the top edge becomes the left
+// edge.
 void TFrm_ImgView::BtnRotateLeftClick()
 {
-    showPicture(RotateBmp(m_shown, 270, 0));
+    showPicture(RotateBmp(m_shown, 90, 0));
     writeSizeText();
 }
 

@@ -1,12 +1,15 @@
 #include "foundation/ui/FrmBase.h"
 
 #include "foundation/Services.h"
+#include "foundation/ui/VlmApplication.h"
 #include "foundation/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QShowEvent>
+
+#include <exception>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -75,7 +78,14 @@ bool TFrm_Base::mayClose()
     switch (Services::prompts().message(unsavedChangesQuestion(), QStringLiteral("Information"),
                                         MsgKind::SaveDiscardCancel)) {
     case MsgYes:
-        return saveUnsavedChanges();
+        // A save that fails keeps the window open with the typing in place; the error must
+        // not escape the close event, which would then go on and close the window.
+        try {
+            return saveUnsavedChanges();
+        } catch (const std::exception& e) {
+            showError(errorText(e));
+            return false;
+        }
     case MsgNo:
         discardUnsavedChanges();
         return true;

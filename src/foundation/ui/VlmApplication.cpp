@@ -7,8 +7,6 @@
 
 namespace vlm {
 
-namespace {
-
 void showError(const QString& text)
 {
     try {
@@ -21,7 +19,12 @@ void showError(const QString& text)
     }
 }
 
-} // namespace
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
 
 VlmApplication::VlmApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -29,10 +32,8 @@ bool VlmApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DbError& e) {
-        showError(e.message());
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(errorText(e));
     } catch (...) {
         showError(QStringLiteral("Unknown error"));
     }

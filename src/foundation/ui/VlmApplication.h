@@ -4,7 +4,14 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace vlm {
+
+// Shows an error the way unhandled ones are shown: caption "Velmora", kind error.
+void showError(const QString& text);
+// The text of an error: the engine's message for a database error, what() otherwise.
+QString errorText(const std::exception& e);
 
 class VlmApplication : public QApplication {
     Q_OBJECT

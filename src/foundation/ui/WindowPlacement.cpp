@@ -108,6 +108,7 @@ bool restorePlacement(QWidget* window, const QString& name)
     const QRect fitted = fitInto(rect, screen->availableGeometry());
     window->resize(fitted.size().expandedTo(window->minimumSize()));
     window->move(fitted.topLeft());
+    keepOnScreen(window); // the frame adds its title bar and borders to the stored inner size
     if (v[4] == 1)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;

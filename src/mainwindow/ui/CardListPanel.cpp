@@ -108,6 +108,8 @@ void CardListPanel::loadList(const CardQuery& query)
 
 void CardListPanel::reloadKeeping(qint64 ids)
 {
+    if (m_query.beforeReload)
+        m_query.beforeReload();
     loadList(m_query);
     if (ids != 0)
         locateCard(ids);

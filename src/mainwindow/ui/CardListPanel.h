@@ -54,8 +54,8 @@ public:
     CardQuery currentQuery() const { return m_query; }
     bool isOpen() const;
     bool isEmpty() const;
-    // Reloads the present query and makes the card with this key current again when it is
-    // still listed (the first card otherwise).
+    // Reloads the present query (after its beforeReload step) and makes the card with this key
+    // current again when it is still listed (the first card otherwise).
     void reloadKeeping(qint64 ids);
     qint64 currentIds() const;
     // The selected cards' keys, in the order of selection.

@@ -258,7 +258,7 @@ void TFrm_Main::Btn_RepetitionClick()
     TFrm_Tautology* check = tautologyWindow();
     check->exec();
     if (check->oKflag)
-        cardListPanel->loadList({QStringLiteral(" where ") + check->pubWhere, {}});
+        cardListPanel->loadList(check->pubQuery());
 }
 
 void TFrm_Main::Tbn_PriorClick() { cardListPanel->Ads_BCardList->prior(); }
@@ -320,8 +320,21 @@ void TFrm_Main::PMNU_DelAllRecClick()
         return;
     const int trashId = CardList::trashBoxItemId(conn());
     const QList<qint64> listed = cardListPanel->listedIds();
-    for (qint64 ids : listed)
-        deleteOrTrash(ids, recStateOf(ids), trashId);
+    // Cards already in the trash box go for good: that cannot be undone, so it is asked first.
+    // Live cards only move to the trash box, as they always did, without a question.
+    QList<QVariant> states;
+    states.reserve(listed.size());
+    int forGood = 0;
+    for (qint64 ids : listed) {
+        states.append(recStateOf(ids));
+        if (CardList::isDeletedState(states.last()))
+            ++forGood;
+    }
+    if (forGood > 0
+        && !confirmed(QStringLiteral("Delete the %1 listed cards for good? This cannot be undone.").arg(forGood)))
+        return;
+    for (int i = 0; i < listed.size(); ++i)
+        deleteOrTrash(listed.at(i), states.at(i), trashId);
     cardListPanel->reloadKeeping(listed.last());
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/ui/PanelParts.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -236,6 +237,8 @@ void TFrm_Tautology::BitBtn5Click()
         return; // cancelled: the window stays open and hands nothing over
     pubSqlWhere = duplicateCondition(fields, useAnd);
     pubWhere = duplicateListCondition(conn(), *found);
+    m_handedFields = fields;
+    m_handedAnd = useAnd;
     oKflag = true;
     close();
 }
@@ -250,13 +253,36 @@ void TFrm_Tautology::BitBtn6Click()
 
 std::optional<QList<qint64>> TFrm_Tautology::findWithProgress(const DuplicateFields& fields, bool useAnd)
 {
+    return findDuplicatesWithProgress(this, fields, useAnd, progressDelayMs);
+}
+
+CardQuery TFrm_Tautology::pubQuery() const
+{
+    CardQuery query{QStringLiteral(" where ") + pubWhere, {}, {}};
+    const DuplicateFields fields = m_handedFields;
+    const bool useAnd = m_handedAnd;
+    const int delay = progressDelayMs;
+    // A reload runs the check again: the cards were edited, added or deleted meanwhile. When
+    // the user cancels that, the list shows the doubles found the last time.
+    query.beforeReload = [fields, useAnd, delay] {
+        const std::optional<QList<qint64>> found =
+            findDuplicatesWithProgress(QApplication::activeWindow(), fields, useAnd, delay);
+        if (found)
+            duplicateListCondition(conn(), *found);
+    };
+    return query;
+}
+
+std::optional<QList<qint64>> findDuplicatesWithProgress(QWidget* parent, const DuplicateFields& fields,
+                                                        bool useAnd, int delayMs)
+{
     // The dialog shows itself only when the check takes a while, i.e. with many cards.
-    QProgressDialog progress(QStringLiteral("Check Repetition"), QStringLiteral("Cancel"), 0, 1, this);
+    QProgressDialog progress(QStringLiteral("Check Repetition"), QStringLiteral("Cancel"), 0, 1, parent);
     progress.setObjectName(QStringLiteral("Dlg_Progress"));
-    progress.setWindowTitle(windowTitle());
+    progress.setWindowTitle(QStringLiteral("Check Repetition Records"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumWidth(340);
-    progress.setMinimumDuration(progressDelayMs);
+    progress.setMinimumDuration(delayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     const auto report = [&progress](int done, int total) {

@@ -3,6 +3,7 @@
 // must agree; the window finds the cards that have a double and hands the card list a
 // condition naming them. Made once; it keeps its chosen fields and linker for the whole run.
 
+#include "cards/CardList.h"
 #include "search/Duplicates.h"
 
 #include <QDialog>
@@ -30,6 +31,10 @@ public:
     // The same cards as one SQL condition over the card list's alias a, comparing every pair
     // of cards inside the database; kept for whoever wants the condition itself.
     QString pubSqlWhere;
+    // The list's query for the cards found: " where " + pubWhere, and a reload step that runs
+    // the check again with the same fields and linker, so that the list stays true when it is
+    // refreshed after cards were edited, added or deleted.
+    CardQuery pubQuery() const;
 
     // The progress of the check appears once it has run this long; it can be cancelled there.
     int progressDelayMs = 500;
@@ -70,6 +75,14 @@ private:
     DuplicateFields chosenFields() const;
     std::optional<QList<qint64>> findWithProgress(const DuplicateFields& fields, bool useAnd);
     void centreOnScreen();
+
+    DuplicateFields m_handedFields; // what the last OK checked
+    bool m_handedAnd = false;
 };
+
+// Runs the duplicate check with a progress window over parent that appears after delayMs and
+// can cancel the check (nullopt then).
+std::optional<QList<qint64>> findDuplicatesWithProgress(QWidget* parent, const DuplicateFields& fields,
+                                                        bool useAnd, int delayMs);
 
 } // namespace vlm

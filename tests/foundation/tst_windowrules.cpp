@@ -1,0 +1,235 @@
+// What every window of the program gets from the base window: it opens centred on its parent
+// and wholly on the screen, a resizable window opens where it was last closed, and a window
+// holding unsaved typing never closes without asking.
+
+#include "foundation/IniFile.h"
+#include "foundation/PubUnit.h"
+#include "foundation/ui/FrmBase.h"
+#include "foundation/ui/VlmApplication.h"
+#include "foundation/ui/WindowPlacement.h"
+#include "support/ScriptedServices.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace vlm;
+
+namespace {
+
+// A window with an editing mode whose save can succeed, be refused or fail.
+class EditingForm : public TFrm_Base {
+    Q_OBJECT
+public:
+    bool editing = true;
+    enum class Save { Works, Refused, Throws } save = Save::Works;
+    int saves = 0;
+    int discards = 0;
+
+protected:
+    bool hasUnsavedChanges() const override { return editing; }
+    QString unsavedChangesQuestion() const override { return QStringLiteral("Keep the note?"); }
+    bool saveUnsavedChanges() override
+    {
+        ++saves;
+        if (save == Save::Throws)
+            throw std::runtime_error("disk full");
+        if (save == Save::Refused)
+            return false;
+        editing = false;
+        return true;
+    }
+    void discardUnsavedChanges() override
+    {
+        ++discards;
+        editing = false;
+    }
+};
+
+class SizedForm : public TFrm_Base {
+    Q_OBJECT
+public:
+    explicit SizedForm(QWidget* parent = nullptr) : TFrm_Base(parent) { setObjectName(QStringLiteral("SizedForm")); }
+};
+
+QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+} // namespace
+
+class TestWindowRules : public QObject {
+    Q_OBJECT
+    std::optional<test::ScriptedServices> m_services;
+    std::optional<QTemporaryDir> m_dir;
+
+private slots:
+    void init()
+    {
+        m_services.emplace();
+        m_dir.emplace();
+        shared().SettingsFile = m_dir->filePath(QStringLiteral("VLM.ini"));
+    }
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete w;
+        shared().SettingsFile.clear();
+        m_dir.reset();
+        m_services.reset();
+    }
+
+    void closingWithUnsavedTyping_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("save"); // EditingForm::Save
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("discards");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("nothing typed: closes without a word") << false << 0 << 0 << true << 0 << 0 << 0;
+        QTest::newRow("save") << true << int(MsgYes) << 0 << true << 1 << 0 << 1;
+        QTest::newRow("discard") << true << int(MsgNo) << 0 << true << 0 << 1 << 1;
+        QTest::newRow("cancel") << true << int(MsgCancel) << 0 << false << 0 << 0 << 1;
+        QTest::newRow("save refused") << true << int(MsgYes) << 1 << false << 1 << 0 << 1;
+        QTest::newRow("save fails: the error is shown") << true << int(MsgYes) << 2 << false << 1 << 0 << 2;
+    }
+    void closingWithUnsavedTyping()
+    {
+        QFETCH(bool, editing);
+        QFETCH(int, answer);
+        QFETCH(int, save);
+        QFETCH(bool, closed);
+        QFETCH(int, saves);
+        QFETCH(int, discards);
+        QFETCH(int, messages);
+        QPointer<EditingForm> form(new EditingForm);
+        form->editing = editing;
+        form->save = EditingForm::Save(save);
+        form->show();
+        auto& prompts = *m_services->prompts;
+        prompts.answers << answer;
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompts.shown.size(), messages);
+        if (messages > 0) {
+            QCOMPARE(prompts.shown[0].text, QStringLiteral("Keep the note?"));
+            QCOMPARE(prompts.shown[0].kind, MsgKind::SaveDiscardCancel);
+        }
+        if (messages > 1) {
+            QCOMPARE(prompts.shown[1].text, QStringLiteral("disk full"));
+            QCOMPARE(prompts.shown[1].kind, MsgKind::Error);
+        }
+        QCOMPARE(form.isNull(), closed);
+        if (!closed) {
+            QVERIFY(form->isVisible());
+            QCOMPARE(form->saves, saves);
+            QCOMPARE(form->discards, discards);
+        }
+    }
+
+    void escapeDoesNotCloseWhileTyping()
+    {
+        QPointer<EditingForm> form(new EditingForm);
+        form->show();
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QVERIFY(m_services->prompts->shown.isEmpty());
+        form->editing = false;
+        QTest::keyClick(form, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+
+    void opensCentredOnItsParent()
+    {
+        QWidget parent;
+        parent.setGeometry(available().left() + 40, available().top() + 30, 500, 400);
+        parent.show();
+        auto* form = new SizedForm(&parent);
+        form->resize(200, 100);
+        form->show();
+        QCOMPARE(form->frameGeometry().center(), parent.frameGeometry().center());
+    }
+
+    void opensWhollyOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("parent"); // relative to the available area
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("parent at the right edge") << QRect(-1, 100, 300, 200) << QSize(400, 300);
+        QTest::newRow("parent below the bottom") << QRect(50, -1, 300, 200) << QSize(300, 250);
+        QTest::newRow("larger than the screen") << QRect(0, 0, 300, 200) << QSize(5000, 4000);
+    }
+    void opensWhollyOnTheScreen()
+    {
+        QFETCH(QRect, parent);
+        QFETCH(QSize, size);
+        const QRect area = available();
+        QRect p = parent.translated(area.topLeft());
+        if (parent.x() < 0)
+            p.moveRight(area.right() + 100);
+        if (parent.y() < 0)
+            p.moveBottom(area.bottom() + 100);
+        QWidget owner;
+        owner.setGeometry(p);
+        owner.show();
+        auto* form = new SizedForm(&owner);
+        form->resize(size);
+        form->show();
+        QVERIFY2(area.contains(form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->x()).arg(form->y()).arg(form->width()).arg(form->height())));
+    }
+
+    void remembersSizeAndPlace()
+    {
+        const QRect area = available();
+        auto* form = new SizedForm;
+        form->remembersPlacement = true;
+        form->show();
+        const QRect wanted(area.left() + 20, area.top() + 30, 310, 220);
+        form->setGeometry(wanted);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        auto* again = new SizedForm;
+        again->remembersPlacement = true;
+        again->show();
+        QCOMPARE(again->geometry(), wanted);
+        again->close();
+
+        // A place that is off the screen now (another monitor, a smaller screen) is brought back.
+        IniFile(shared().SettingsFile)
+            .writeString(kPlacementSection, QStringLiteral("SizedForm"),
+                         QStringLiteral("%1,%2,300,200,0").arg(area.right() + 500).arg(area.bottom() + 500));
+        auto* moved = new SizedForm;
+        moved->remembersPlacement = true;
+        moved->show();
+        QVERIFY2(area.contains(moved->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(moved->x()).arg(moved->y()).arg(moved->width()).arg(moved->height()).arg(area.width()).arg(area.height())));
+        QCOMPARE(moved->size(), QSize(300, 200));
+    }
+
+    void unreadablePlaceIsIgnored()
+    {
+        IniFile(shared().SettingsFile).writeString(kPlacementSection, QStringLiteral("SizedForm"), QStringLiteral("1,2,x"));
+        QWidget parent;
+        parent.setGeometry(available().adjusted(10, 10, -10, -10));
+        parent.show();
+        auto* form = new SizedForm(&parent);
+        form->remembersPlacement = true;
+        form->resize(200, 100);
+        form->show();
+        QCOMPARE(form->frameGeometry().center(), parent.frameGeometry().center());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VlmApplication app(argc, argv);
+    TestWindowRules test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowrules.moc"
