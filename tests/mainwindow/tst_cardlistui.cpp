@@ -331,9 +331,17 @@ private slots:
         QVERIFY(prompts().shown.isEmpty()); // it does not ask
         QCOMPARE(scalar("select RecState from BusinessCard where Card_ID=3"), -1);
         QCOMPARE(scalar("select count(*) from BusinessCard where RecState=-1"), 2);
-        // In the trash box list every listed card goes for good.
+        // In the trash box list every listed card goes for good, after a question that
+        // Cancel answers by changing nothing.
         w().findChild<QToolButton*>("Btn_A")->click();
         select(kTrashBoxId);
+        prompts().answers << MsgCancel;
+        w().findChild<QAction*>("PMNU_DelAllRec")->trigger();
+        QCOMPARE(prompts().lastText(), QString("Delete the 2 listed cards for good? This cannot be undone."));
+        QCOMPARE(prompts().shown.last().kind, MsgKind::OkCancel);
+        QCOMPARE(scalar("select count(*) from BusinessCard"), 4);
+        QCOMPARE(listed().size(), 2);
+        prompts().answers << MsgOk;
         w().findChild<QAction*>("PMNU_DelAllRec")->trigger();
         QCOMPARE(scalar("select count(*) from BusinessCard"), 2);
         QVERIFY(listed().isEmpty());
@@ -535,6 +543,24 @@ private slots:
         QStringList got = listed();
         got.sort();
         QCOMPARE(got, QStringList({"1", "3"})); // Mary Ann and Mary-Ann: cards 3 and 1
+
+        // A refresh (and so every editor close) checks again: the list stays true.
+        cards.open();
+        cards.append();
+        cards.setValue("Card_ID", 9);
+        cards.setValue("Firstname", "Jo hn");
+        fillSearchKeys(cards);
+        cards.post();
+        QVERIFY(cards.locate("Firstname", "Mary-Ann"));
+        cards.edit();
+        cards.setValue("Firstname", "Marianne");
+        fillSearchKeys(cards);
+        cards.post();
+        w().Tbn_Refresh->click();
+        got = listed();
+        got.sort();
+        const QString john = QString::number(scalar("select Card_ID from BusinessCard where Firstname='John'"));
+        QCOMPARE(got, QStringList({john, "9"}));
     }
 
     void priorNextAndRefreshKeepTheCard()

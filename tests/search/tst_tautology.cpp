@@ -217,9 +217,9 @@ private slots:
         chooseFields({"Name", "Tel"});
         w().BitBtn5->click();
         QCOMPARE(w().pubSqlWhere,
-                 QString("Exists(Select 1 From BusinessCard Where ((instr(Tname,A.Tname)>0) or "
-                         "(instr(TTel,A.TTel)>0)) And IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where "
-                         "((instr(A.Tname,Tname)>0) or (instr(A.TTel,TTel)>0)) And IDs<>A.IDs)"));
+                 QString("Exists(Select 1 From BusinessCard Where ((instr(Tname,A.Tname)>0 and trim(A.Tname,char(32,9,10,13))<>'') or "
+                         "(instr(TTel,A.TTel)>0 and trim(A.TTel,char(32,9,10,13))<>'')) And IDs<>A.IDs)  Or  Exists(Select 1 From BusinessCard Where "
+                         "((instr(A.Tname,Tname)>0 and trim(Tname,char(32,9,10,13))<>'') or (instr(A.TTel,TTel)>0 and trim(TTel,char(32,9,10,13))<>'')) And IDs<>A.IDs)"));
     }
 
     void cancellingTheProgressChangesNothing()
