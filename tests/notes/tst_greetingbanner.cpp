@@ -173,6 +173,7 @@ private Q_SLOTS:
         QCOMPARE(b.focusPolicy(), Qt::NoFocus);
         b.setClickable(true);
         QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(b.focusPolicy(), Qt::TabFocus);
         QTest::mouseClick(&b, Qt::LeftButton);
         QTest::keyClick(&b, Qt::Key_Return);
         QTest::keyClick(&b, Qt::Key_Space);

@@ -13,6 +13,7 @@
 #include "admin/ui/FrmInputBoxCustom.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/PreviewPanel.h"
 #include "notes/Birthday.h"
 #include "notes/Greeting.h"
 #include "notes/ui/FadingBanner.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,6 +62,9 @@ void TFrm_Main::createBanner()
 
 void TFrm_Main::connectBannerCommands()
 {
+    // The strip comes last in the Tab order, after the panels the user works in.
+    setTabOrder(previewPanel->PG_Card, AAFT_Birthday);
+    setTabOrder(AAFT_Birthday, SpeedButton11);
     connect(AAFT_Birthday, &FadingBanner::clicked, this, &TFrm_Main::AAFT_BirthdayClick);
     connect(SpeedButton11, &QToolButton::clicked, this, &TFrm_Main::SpeedButton11Click);
     connect(Timer_Greeting, &QTimer::timeout, this, &TFrm_Main::Timer_GreetingTimer);

@@ -1,5 +1,6 @@
 #include "notes/ui/FadingBanner.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,7 +87,7 @@ void FadingBanner::setClickable(bool clickable)
 {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QString FadingBanner::displayText(const QString& line)
@@ -158,7 +159,7 @@ void FadingBanner::paintEvent(QPaintEvent*)
     if (isFading())
         drawLine(painter, m_previousLine, 1.0 - progress);
     drawLine(painter, currentLine(), progress);
-    if (hasFocus()) {
+    if (hasFocus() && m_showFocus) {
         painter.setOpacity(1.0);
         QPen pen(Qt::white);
         pen.setStyle(Qt::DotLine);
@@ -175,6 +176,20 @@ void FadingBanner::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void FadingBanner::focusInEvent(QFocusEvent* event)
+{
+    m_showFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FadingBanner::focusOutEvent(QFocusEvent* event)
+{
+    m_showFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void FadingBanner::keyPressEvent(QKeyEvent* event)

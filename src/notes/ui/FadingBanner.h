@@ -64,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int nextShownLine(int after) const;
@@ -75,6 +77,7 @@ private:
     QVariantAnimation* m_fade = nullptr;
     QTimer* m_hold = nullptr;
     bool m_clickable = false;
+    bool m_showFocus = false; // the focus came from the keyboard: show where it is
 };
 
 } // namespace vlm
