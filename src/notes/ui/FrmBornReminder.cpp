@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,7 +147,9 @@ QString TFrm_BornReminder::birthdayQuery(const QList<qint64>& ids)
 
 void TFrm_BornReminder::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Shown by the program, not restored from a minimized state by the window manager.
+    if (!event->spontaneous())
+        FormShow();
     TFrm_Base::showEvent(event);
 }
 
