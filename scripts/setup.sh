@@ -13,7 +13,7 @@ PACKAGES=(
   libzip-dev libpugixml-dev libfreexl-dev
   libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 missing=()

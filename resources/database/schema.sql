@@ -162,7 +162,8 @@ CREATE INDEX AlertList_AlertDate ON AlertList (AlertDate);
 
 -- Greeting lines of the banner; read only.
 -- DayType 0: time-of-day line of band Ctype (10..60); 1: fixed CMonth/DayofMonth;
--- 2: weekday DayOfWeek (1 = Sunday .. 7 = Saturday) of week Nweek of month CMonth.
+-- 2: the Nweek-th weekday DayOfWeek (1 = Sunday .. 7 = Saturday) of month CMonth, Nweek 5
+-- meaning the last one.
 CREATE TABLE Greeting (
     ids         INTEGER PRIMARY KEY AUTOINCREMENT,
     Caption     TEXT,

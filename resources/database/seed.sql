@@ -129,13 +129,13 @@ INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, DayofMonth) VALU
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, DayofMonth) VALUES ('Today is Boxing Day.', 0, 1, 'Boxing Day', 12, 26);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, DayofMonth) VALUES ('Today is New Year''s Eve. See you next year!', 0, 1, 'New Year''s Eve', 12, 31);
 
--- Weekday-of-month greeting days (DayType 2; DayOfWeek 1 = Sunday .. 7 = Saturday).
--- The banner counts weeks Monday to Sunday, each belonging to the month that holds its
--- Thursday, so "week n" is exactly the n-th Thursday's week; for other weekdays it is the n-th
--- occurrence in most years and a week off in the others, which no fixed row can avoid.
+-- Weekday-of-month greeting days (DayType 2; DayOfWeek 1 = Sunday .. 7 = Saturday). Nweek n is
+-- the n-th such weekday of the month, and 5 the last one, so every row falls on its day in
+-- every year.
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Martin Luther King Jr. Day.', 0, 2, 'Martin Luther King Jr. Day', 1, 3, 2);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Presidents'' Day.', 0, 2, 'Presidents'' Day', 2, 3, 2);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Mother''s Day. Don''t forget to call your mother!', 0, 2, 'Mother''s Day', 5, 2, 1);
+INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Memorial Day.', 0, 2, 'Memorial Day', 5, 5, 2);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Father''s Day. Don''t forget to call your father!', 0, 2, 'Father''s Day', 6, 3, 1);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Labor Day. Enjoy the holiday!', 0, 2, 'Labor Day', 9, 1, 2);
 INSERT INTO Greeting (Caption, Ctype, DayType, DayName, CMonth, Nweek, DayOfWeek) VALUES ('Today is Thanksgiving Day. Happy Thanksgiving!', 0, 2, 'Thanksgiving Day', 11, 4, 5);

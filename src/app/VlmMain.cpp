@@ -1,5 +1,6 @@
 #include "app/VlmMain.h"
 
+#include "admin/DesktopEntry.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/IniFile.h"
 #include "foundation/PubUnit.h"
@@ -22,6 +23,23 @@ QElapsedTimer& sinceStart()
     static QElapsedTimer t;
     return t;
 }
+// "--install-desktop-entry" and "--remove-desktop-entry": add the program folder's entry to the
+// user's application menu, or take it out. They need no display and no database.
+int desktopEntryCommand(int argc, char** argv, bool install)
+{
+    QCoreApplication app(argc, argv);
+    const QString dataHome = userDataHome();
+    QString error;
+    const bool ok = install ? installDesktopEntry(QCoreApplication::applicationDirPath(), dataHome, &error)
+                            : removeDesktopEntry(dataHome, &error);
+    if (!ok) {
+        std::fprintf(stderr, "vlm: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s %s\n", install ? "Added" : "Removed", qPrintable(desktopEntryPath(dataHome)));
+    return 0;
+}
+
 } // namespace
 
 int startMainProgram(const StartOptions& options)
@@ -61,6 +79,11 @@ int startMainProgram(const StartOptions& options)
 int vlmMain(int argc, char** argv)
 {
     sinceStart().start();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--install-desktop-entry" || arg == "--remove-desktop-entry")
+            return desktopEntryCommand(argc, argv, arg == "--install-desktop-entry");
+    }
     VlmApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QString());

@@ -1,8 +1,7 @@
 #include "cards/CardEditing.h"
 
+#include "foundation/DesktopLinks.h"
 #include "foundation/PubUnit.h"
-
-#include <QRegularExpression>
 
 namespace vlm::CardEditing {
 
@@ -142,23 +141,10 @@ bool emailLooksRight(const QString& trimmedAddress)
 QUrl mailUrl(const QString& address)
 {
     const QString trimmed = trimmedText(address);
-    if (trimmed.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(trimmed, QUrl::DecodedMode);
-    return url;
+    return trimmed.isEmpty() ? QUrl() : mailLink(trimmed);
 }
 
-QUrl webUrl(const QString& address)
-{
-    const QString trimmed = trimmedText(address);
-    if (trimmed.isEmpty())
-        return {};
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QString full = scheme.match(trimmed).hasMatch() ? trimmed : QStringLiteral("http://") + trimmed;
-    return QUrl(full, QUrl::TolerantMode);
-}
+QUrl webUrl(const QString& address) { return webLink(trimmedText(address)); }
 
 QString pictureSizeText(int width, int height) { return QStringLiteral("W:%1  H:%2").arg(width).arg(height); }
 

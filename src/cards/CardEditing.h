@@ -52,8 +52,8 @@ QString trimmedText(const QString& text);
 // An address passes when it holds an "@" and no blank; the empty text fails.
 bool emailLooksRight(const QString& trimmedAddress);
 
-// "mailto:" with the address as its path, so that characters such as "?" or "#" typed into the
-// address stay part of it; an empty URL for a blank address.
+// A mail link (mailLink) to the address with blanks around it removed, so that characters such
+// as "?" or "#" typed into the address stay part of it; an empty URL for a blank address.
 QUrl mailUrl(const QString& address);
 // The web address as typed, with "http://" in front when it names no scheme; an empty URL for
 // a blank address.

@@ -1252,7 +1252,9 @@ private slots:
         QTest::newRow("mail") << "Btn_SendEmail1" << "ann@x.com" << "mailto:ann@x.com";
         QTest::newRow("mail, blanks around") << "Btn_SendEmail1" << "  ann@x.com " << "mailto:ann@x.com";
         QTest::newRow("mail, query sign kept in the address")
-            << "Btn_SendEmail2" << "x?subject=hi@y.com" << "mailto:x%3Fsubject=hi@y.com";
+            << "Btn_SendEmail2" << "x?subject=hi@y.com" << "mailto:x%3Fsubject%3Dhi@y.com";
+        QTest::newRow("mail, & and letters beyond ASCII")
+            << "Btn_SendEmail1" << "zoë&co@bücher.de" << "mailto:zo%C3%AB%26co@b%C3%BCcher.de";
         QTest::newRow("mail, inner blank") << "Btn_SendEmail2" << "a b@x.com" << "mailto:a%20b@x.com";
         QTest::newRow("mail, blank field") << "Btn_SendEmail1" << "   " << "";
         QTest::newRow("web, no scheme") << "Btn_GoWebSite" << " www.x.com " << "http://www.x.com";

@@ -153,11 +153,11 @@ private Q_SLOTS:
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
         row("Tbn_Print", nullptr, "Print", false, true);
         row("ToolButton4", nullptr, "", false, true);
-        row("Btn_Help", nullptr, "Help", false, true);
+        row("Btn_Help", nullptr, "Help", true, true);
         row("Pnl_TopMain", nullptr, "", true, true);
         row("AAFT_Greeting", nullptr, "", true, true);
         row("AAFT_Birthday", nullptr, "", true, true);
-        row("SpeedButton11", nullptr, "", false, true);
+        row("SpeedButton11", nullptr, "", true, true);
         row("Pnl_MainLeft", nullptr, "", true, true);
         row("Lbl_BCType", "Business Card Type   (1/2)", "", true, true);
         row("Tree_Ctype", nullptr, "", true, true);
@@ -325,11 +325,12 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1",
+        QCOMPARE(enabled, QStringList({"About1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1",
                                        "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1",
-                                       "DeleteRecord1", "EditRecord1", "Exit1", "PMNU_ClearTrash",
-                                       "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec",
-                                       "ViewBusinessCard1"}));
+                                       "ContactSupport1", "DeleteRecord1", "EditRecord1", "Exit1", "Help2",
+                                       "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
+                                       "PMNU_DelSelRec", "Send1", "SendEmail2", "SendFeedback1",
+                                       "ViewBusinessCard1", "VisitWebsite1"}));
     }
 
     void cardListFilterFieldsPairUp()

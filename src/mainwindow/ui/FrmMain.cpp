@@ -73,6 +73,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     createTrayIcon();
     setUpTabOrder();
     connectCardCommands();
+    connectBannerCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -309,46 +310,7 @@ void TFrm_Main::createCardListMenu()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Banner strip, main area, status bar
-
-void TFrm_Main::createBanner()
-{
-    Pnl_TopMain = new QWidget(this);
-    Pnl_TopMain->setObjectName(QStringLiteral("Pnl_TopMain"));
-    Pnl_TopMain->setAttribute(Qt::WA_StyledBackground);
-    Pnl_TopMain->setStyleSheet(QStringLiteral(
-        "#Pnl_TopMain { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-        " stop:0 #1f4e85, stop:1 #2f6fb3); }"
-        "#AAFT_Greeting, #AAFT_Birthday { color: white; font-weight: bold; font-size: 13px;"
-        " background: transparent; }"));
-    auto* row = new QHBoxLayout(Pnl_TopMain);
-    row->setContentsMargins(8, 4, 4, 4);
-    row->setSpacing(8);
-
-    auto makeBanner = [this](const char* name) {
-        auto* label = new QLabel(Pnl_TopMain);
-        label->setObjectName(QString::fromUtf8(name));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        label->setMinimumHeight(34);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        return label;
-    };
-    AAFT_Greeting = makeBanner("AAFT_Greeting");
-    AAFT_Birthday = makeBanner("AAFT_Birthday");
-    SpeedButton11 = new QToolButton(Pnl_TopMain);
-    SpeedButton11->setObjectName(QStringLiteral("SpeedButton11"));
-    SpeedButton11->setIcon(QIcon(QStringLiteral(":/icons/birthday_setup.svg")));
-    SpeedButton11->setIconSize(QSize(18, 18));
-    SpeedButton11->setAutoRaise(true);
-    SpeedButton11->setFocusPolicy(Qt::NoFocus);
-    SpeedButton11->setEnabled(false); // the look-ahead setting comes with the birthday banner
-
-    row->addWidget(AAFT_Greeting, 1);
-    row->addWidget(AAFT_Birthday, 1);
-    row->addWidget(SpeedButton11, 0, Qt::AlignBottom);
-}
+// Main area, status bar
 
 void TFrm_Main::createMainArea()
 {
@@ -626,11 +588,7 @@ void TFrm_Main::applyGridFontSize()
 
 void TFrm_Main::watchComingReminders() {}
 
-void TFrm_Main::showBirthdayBanner() {}
-
 void TFrm_Main::showMonthReminders() {}
-
-void TFrm_Main::showGreetingBanner() {}
 
 void TFrm_Main::askForPassword() {}
 

@@ -8,6 +8,7 @@
 // must never change.
 
 #include "cards/CardList.h"
+#include "notes/Birthday.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -30,6 +31,8 @@ class TFrm_BCard;
 class TFrm_Find;
 class TFrm_Tautology;
 class CardTypePanel;
+class FadingBanner;
+class TFrm_About;
 class NotesPanel;
 class PreviewPanel;
 class ReminderPanel;
@@ -60,6 +63,9 @@ public:
     int DragRecordsCtype = 0;      // the category the drag started from
     qint32 PubActiveRecno = 0;     // note to return to after the note editor closes
     qint32 PubAlertManageRecno = 0; // reminder to return to after the reminder editor closes
+    // The coming birthdays the birthday banner announces, found once at the first showing.
+    QList<RecBirthdayReminde> RemBirthday;
+    int RemBirthdayCount = 0;
 
     // Tool bar, left to right.
     QToolBar* ToolBar1 = nullptr;
@@ -92,8 +98,8 @@ public:
 
     // Banner strip.
     QWidget* Pnl_TopMain = nullptr;
-    QLabel* AAFT_Greeting = nullptr;
-    QLabel* AAFT_Birthday = nullptr;
+    FadingBanner* AAFT_Greeting = nullptr;
+    FadingBanner* AAFT_Birthday = nullptr;
     QToolButton* SpeedButton11 = nullptr;
 
     // Main area. Each splitter sits between the panels it is named after.
@@ -122,8 +128,7 @@ public:
     // windows they open exist; their handlers are added with them, named after the entry:
     // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
     // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
-    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click, Homepage1Click,
-    // ContactSupport1Click, SendFeedback1Click, About1Click.
+    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -154,6 +159,20 @@ public Q_SLOTS:
     void Tree_CtypeChange(int id, const QString& caption);
     void Tree_CtypeDragDrop(int targetId);
     void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
+
+    // Banners, help and the desktop commands (FrmMainBanners.cpp)
+    void LoadRemBirthday();
+    void AAFT_BirthdayClick();
+    void SpeedButton11Click();
+    void Timer_GreetingTimer();
+    void Btn_HelpClick();
+    void Homepage1Click();
+    void ContactSupport1Click();
+    void SendFeedback1Click();
+    void About1Click();
+    void Send1Click();
+    void SendEmail2Click();
+    void VisitWebsite1Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -198,6 +217,11 @@ private:
     void askForPassword();       // the login window fills this step
 
     bool hidesToTray() const;
+
+    // Banners, help and the desktop commands (FrmMainBanners.cpp)
+    void connectBannerCommands();
+    void mailToCurrentCard(const QString& column);
+    TFrm_About* m_about = nullptr; // made on first use, kept hidden between uses
 
     // Card list wiring (FrmMainCards.cpp)
     void connectCardCommands();
