@@ -50,11 +50,9 @@ CardQuery category(int categoryId) { return {QStringLiteral(" where  pid=%1").ar
 
 CardQuery forItem(int itemId)
 {
-    if (itemId == kRootItemId)
-        return rootItem();
-    if (itemId == kTrashBoxId)
-        return trashBox();
-    return category(itemId);
+    CardQuery q = itemId == kRootItemId ? rootItem() : itemId == kTrashBoxId ? trashBox() : category(itemId);
+    q.itemId = itemId;
+    return q;
 }
 
 CardQuery quickFind(const QString& text)

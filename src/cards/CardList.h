@@ -33,6 +33,8 @@ struct CardQuery {
     // true now: a duplicate check finds the doubles again and refills the table its condition
     // names. Empty for plain conditions. The first load is done by whoever made the query.
     std::function<void()> beforeReload;
+    // The tree item whose cards the query lists; 0 for searches and other lists.
+    int itemId = 0;
     QString sql() const;
 };
 
@@ -44,7 +46,7 @@ QString selectAll();
 CardQuery rootItem();               // every live card by card number
 CardQuery trashBox();               // cards in the trash box
 CardQuery category(int categoryId); // cards filed directly under the category
-// The list for a tree item: root, trash box or a category.
+// The list for a tree item: root, trash box or a category; the query names the item.
 CardQuery forItem(int itemId);
 // Every card, those in the trash box too, with any of 21 columns like %text% (letter case
 // ignored); '%' and '_' typed by the user are wildcards. Ordered by card number.

@@ -10,6 +10,7 @@
 #include "cards/ui/BCardParts.h"
 #include "cards/ui/FrmBCard.h"
 #include "cards/ui/FrmImgView.h"
+#include "foundation/ui/DateField.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "support/ScriptedServices.h"
@@ -694,6 +695,37 @@ private slots:
         QCOMPARE(mode == "adding" ? w().addflag : w().editflag, 1);
         QCOMPARE(count("select count(*) from BusinessCard"), 1);
         QCOMPARE(this->stored(ids, "LastName").toString(), QString("Lee"));
+    }
+
+    void birthdayField()
+    {
+        const qint64 ids = addCard(1, {{"LastName", "Lee"}, {"Birthday", "1975-03-14"}});
+        open();
+        QCOMPARE(w().Edt_Birthday->date(), QDate(1975, 3, 14));
+        // Read-only like the other fields, and with the same look.
+        QVERIFY(w().Edt_Birthday->isReadOnly());
+        QCOMPARE(w().Edt_Birthday->lineEdit()->palette().color(QPalette::Base),
+                 w().Edt_FName->palette().color(QPalette::Base));
+        w().BtnEditClick();
+        QVERIFY(!w().Edt_Birthday->isReadOnly());
+        QLineEdit* text = w().Edt_Birthday->lineEdit();
+        auto type = [text](const QString& s) {
+            text->setText(s);
+            emit text->textEdited(s);
+        };
+        type("1799-12-31");
+        w().BtnSaveClick();
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY(prompts().lastText().startsWith("The Birthday \"1799-12-31\" is not a date"));
+        QCOMPARE(w().editflag, 1);
+        type("1961-08-04");
+        w().BtnSaveClick();
+        QCOMPARE(stored(ids, "Birthday").toString(), QString("1961-08-04 00:00:00"));
+        w().BtnEditClick();
+        type("");
+        w().BtnSaveClick();
+        QVERIFY(stored(ids, "Birthday").isNull());
+        QCOMPARE(w().Edt_Birthday->lineEdit()->text(), QString());
     }
 
     void pictureWhileAddingTheFirstCard()

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QIcon>
 #include <QTimer>
 #include <QComboBox>
 #include <QDropEvent>
@@ -406,6 +407,97 @@ private slots:
         QCOMPARE(scalar(QString("select RecState from BusinessCard where Ids=%1").arg(card)), state);
         QCOMPARE(tree().selectedId(), idOf(to));
         QVERIFY(list().locateCard(card));
+    }
+
+    // Panel 0 always describes what is listed now, with the item's name as the tree shows it;
+    // a hint lasts until the user's next action.
+    void statusTextFollowsTheList()
+    {
+        auto panel0 = [this] { return w().statusPanelText(0); };
+        select(m_friends);
+        QCOMPARE(panel0(), QString("No Records in the Type(Friends)"));
+        tree().treeModel()->itemFromIndex(tree().Tree_Ctype->currentIndex())->setText("Pals");
+        QCOMPARE(panel0(), QString("No Records in the Type(Pals)"));
+
+        select(kRootItemId);
+        selectRows({0});
+        delete list().model->mimeData(list().Grid_BCList->selectionModel()->selectedRows());
+        QVERIFY(tree().selectItem(m_friends));
+        QCOMPARE(panel0(), QString("No Records in the Type(Pals)"));
+        w().Tree_CtypeDragDrop(m_friends);
+        QCOMPARE(panel0(), QString("There are 1 Records in the type."));
+
+        select(kTrashBoxId);
+        QCOMPARE(panel0(), QString("There are 1 Records in the type."));
+        w().findChild<QAction*>("PMNU_ClearTrash")->trigger();
+        QCOMPARE(panel0(), QString("No Records in the Type(Trash Box)"));
+
+        list().Edt_Find->setText("a");
+        list().Btn_Find->click();
+        QCOMPARE(panel0(), QString("There are %1 Records in the list.").arg(listed().size()));
+
+        // The hints go with the next action.
+        list().Cb_QFieldText->setEditText("Something else");
+        w().findChild<QToolButton*>("Btn_B")->click();
+        QCOMPARE(panel0(), QString("Please Select Filter Field."));
+        list().Cb_QFieldText->setCurrentIndex(0);
+        QCOMPARE(panel0(), QString("There are %1 Records in the list.").arg(listed().size()));
+        emit list().Grid_BCList->clicked(list().model->index(0, 0));
+        QCOMPARE(panel0(), QString("Drag the records to left tree will be changed the records type."));
+        list().Ads_BCardList->next();
+        QVERIFY(panel0().startsWith("There are "));
+    }
+
+    // The tree heading counts items as the tree shows them: the trash box, last, is n of n.
+    void treeHeadingCountsInDisplayOrder_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("position");
+        QTest::newRow("root") << "root" << 1;
+        QTest::newRow("category under the root") << "work" << 2;
+        QTest::newRow("its subitem") << "friends" << 3;
+        QTest::newRow("trash box") << "trash" << 4;
+    }
+    void treeHeadingCountsInDisplayOrder()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, position);
+        const int id = item == "work" ? m_work : item == "friends" ? m_friends : item == "trash" ? kTrashBoxId : kRootItemId;
+        select(m_friends);
+        select(id);
+        QCOMPARE(tree().Lbl_BCType->text(), QString("Business Card Type   (%1/4)").arg(position));
+    }
+
+    void renamingToBlankKeepsTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+    void renamingToBlankKeepsTheName()
+    {
+        QFETCH(QString, typed);
+        select(m_work);
+        tree().treeModel()->itemFromIndex(tree().Tree_Ctype->currentIndex())->setText(typed);
+        QCOMPARE(tree().captionOf(m_work), QString("Work"));
+        QCOMPARE(db().scalar("select caption from CardType where id=@i", {{"i", m_work}}).toString(), QString("Work"));
+    }
+
+    // Lists of a search include cards in the trash box: they are greyed and marked.
+    void trashedCardsLookTrashed()
+    {
+        list().loadList(CardList::quickFind(QString()));
+        const int trashedRow = listed().indexOf("4");
+        const int liveRow = listed().indexOf("1");
+        QVERIFY(trashedRow >= 0 && liveRow >= 0);
+        CardListModel* m = list().model;
+        QVERIFY(m->isTrashed(trashedRow));
+        QVERIFY(!m->isTrashed(liveRow));
+        QVERIFY(m->headerData(trashedRow, Qt::Vertical, Qt::DecorationRole).value<QIcon>().isNull() == false);
+        QVERIFY(!m->headerData(liveRow, Qt::Vertical, Qt::DecorationRole).isValid());
+        QCOMPARE(m->data(m->index(trashedRow, 1), Qt::ForegroundRole).value<QColor>(), QColor(0x8a, 0x8a, 0x8a));
+        QVERIFY(m->data(m->index(liveRow, 1), Qt::ForegroundRole).value<QColor>() != QColor(0x8a, 0x8a, 0x8a));
+        QCOMPARE(m->headerData(trashedRow, Qt::Vertical, Qt::DisplayRole).toInt(), trashedRow + 1);
     }
 
     void dropOnTheStartingCategoryDoesNothing()

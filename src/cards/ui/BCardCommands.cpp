@@ -9,6 +9,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/DateField.h"
 #include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -85,6 +87,8 @@ void TFrm_BCard::updateContactButton()
 
 void TFrm_BCard::FormShow()
 {
+    // Birthdays of people alive or recently so, up to today.
+    Edt_Birthday->setDateRange(QDate(1800, 1, 1), Services::clock().now().date());
     PG->setCurrentIndex(0);
     setMode(Mode::Viewing);
     Ads_CardType->close();
@@ -279,6 +283,16 @@ void TFrm_BCard::BtnSaveClick()
     LeaveFormatMode();
     if (viewflag == 1)
         return;
+    if (!Edt_Birthday->hasAcceptableInput()) {
+        ShowMsg(QStringLiteral("The Birthday \"%1\" is not a date between %2 and today. Type it as %3 or "
+                               "%4, or leave it empty.")
+                    .arg(Edt_Birthday->lineEdit()->text(), QString::number(Edt_Birthday->minimumDate().year()),
+                         QLocale().toString(QDate(1975, 3, 14), DateField::displayFormat()),
+                         QStringLiteral("1975-03-14")),
+                kInformation, QStringLiteral("ok"));
+        Edt_Birthday->setFocus();
+        return;
+    }
     // A card with nothing typed into it and no picture would be a blank row in every list.
     if (m_picture.isEmpty() && CardEditing::isEmptyCard(*Ads_BCard)) {
         ShowMsg(QStringLiteral("The card is empty."), kInformation, QStringLiteral("ok"));

@@ -3,6 +3,7 @@
 #include "cards/ui/BandedHeader.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QHeaderView>
 #include <QTableView>
 #include <QFont>
@@ -53,8 +54,30 @@ Qt::ItemFlags CardListModel::flags(const QModelIndex& index) const
     return f;
 }
 
+bool CardListModel::isTrashed(int row) const
+{
+    const int stateCol = dataSet()->fieldIndex(QStringLiteral("RecState"));
+    if (stateCol < 0)
+        return false;
+    const QVariant state = dataSet()->valueAt(row, stateCol);
+    return !state.isNull() && state.toInt() < 0;
+}
+
+QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DecorationRole && isTrashed(section)) {
+        static const QIcon trash(QStringLiteral(":/icons/delete.svg"));
+        return trash;
+    }
+    if (orientation == Qt::Vertical && role == Qt::ToolTipRole && isTrashed(section))
+        return tr("In the trash box");
+    return DataSetModel::headerData(section, orientation, role);
+}
+
 QVariant CardListModel::data(const QModelIndex& index, int role) const
 {
+    if (index.isValid() && role == Qt::ForegroundRole && isTrashed(index.row()))
+        return QColor(0x8a, 0x8a, 0x8a);
     if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::FontRole)
         && isLinkField(columns().value(index.column()).field)) {
         if (role == Qt::ForegroundRole)
@@ -124,7 +147,16 @@ void setUpBandedCardGrid(QTableView* grid, CardListModel* model)
                      {QStringLiteral("Other"), 22, 24}});
     for (int c = 0; c < int(std::size(kListColumns)); ++c)
         grid->setColumnWidth(c, kListColumns[c].width);
-    grid->verticalHeader()->setFixedWidth(35);
+    // The indicator is 35 pixels wide, wider when the row numbers (and the trash icon beside
+    // them) need it.
+    auto fitIndicator = [grid, model] {
+        const QString widest = QString::number(std::max(1, model->rowCount()));
+        const int needed = grid->fontMetrics().horizontalAdvance(widest) + 16 + 12;
+        grid->verticalHeader()->setFixedWidth(std::max(35, needed));
+    };
+    fitIndicator();
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, fitIndicator);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, fitIndicator);
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,6 +1,8 @@
 #pragma once
 // The card list's model: the chosen card columns of the list's data set, with links shown as
-// links, and dragging of the selected cards onto the category tree.
+// links, cards in the trash box greyed with the trash icon in their row indicator (lists of a
+// search or a duplicate check include them), and dragging of the selected cards onto the
+// category tree.
 
 #include "foundation/DataSetModel.h"
 
@@ -18,6 +20,9 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // True when the card of the row is in the trash box.
+    bool isTrashed(int row) const;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }

@@ -10,6 +10,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/DataSetModel.h"
+#include "foundation/ui/DateField.h"
 #include "foundation/ui/FieldBinder.h"
 #include "cards/ui/BandedHeader.h"
 #include "cards/ui/CardListModel.h"
@@ -371,14 +372,8 @@ QWidget* TFrm_BCard::createFieldsPanel()
     Edt_PostCode = lineEdit("Edt_PostCode", panel);
     Edt_Title = lookupCombo("Edt_Title", panel);
     Edt_Title->setMaxVisibleItems(25);
-    Edt_Birthday = new QDateEdit(panel);
+    Edt_Birthday = new DateField(panel);
     Edt_Birthday->setObjectName(QStringLiteral("Edt_Birthday"));
-    Edt_Birthday->setCalendarPopup(true);
-    Edt_Birthday->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The earliest date stands for "no birthday" and shows as an empty field.
-    Edt_Birthday->setMinimumDate(QDate(1900, 1, 1));
-    Edt_Birthday->setSpecialValueText(QStringLiteral(" "));
-    Edt_Birthday->setMinimumWidth(Edt_Birthday->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
 
     Edt_Tel1 = lineEdit("Edt_Tel1", panel);
     Edt_Tel2 = lineEdit("Edt_Tel2", panel);
@@ -589,7 +584,7 @@ void TFrm_BCard::bindFields()
         {Edt_Email2, "Email1"},     {Edt_Mobile, "MobileNo"},    {Edt_WebSite, "Website"},
         {Edt_MSN, "Msn"},           {Edt_ICQ, "ICQ"},            {Edt_QQ, "AIM"},
         {Edt_memo, "Memo"}};
-    m_readOnlyTinted = {Edt_CardID, Edt_Birthday};
+    m_readOnlyTinted = {Edt_CardID, Edt_Birthday->lineEdit()};
     for (const auto& [widget, field] : convertible) {
         m_readOnlyTinted.append(widget);
         m_convertibleFields.append(widget);

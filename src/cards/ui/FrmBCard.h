@@ -38,6 +38,7 @@ class QToolButton;
 namespace vlm {
 
 class CardListModel;
+class DateField;
 class DataSet;
 class DataSetModel;
 class FieldBinder;
@@ -148,7 +149,7 @@ public:
     QPlainTextEdit* Edt_Cadd = nullptr;
     QLineEdit* Edt_PostCode = nullptr;
     QComboBox* Edt_Title = nullptr;
-    QDateEdit* Edt_Birthday = nullptr;
+    DateField* Edt_Birthday = nullptr;
     QLineEdit* Edt_Tel1 = nullptr;
     QLineEdit* Edt_Tel2 = nullptr;
     QLineEdit* Edt_Fax1 = nullptr;

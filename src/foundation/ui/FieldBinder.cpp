@@ -1,5 +1,7 @@
 #include "foundation/ui/FieldBinder.h"
 
+#include "foundation/ui/DateField.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -35,6 +37,8 @@ void FieldBinder::bind(QWidget* widget, const QString& field)
         connect(s, &QSpinBox::valueChanged, this, onEdit);
     else if (auto* d = qobject_cast<QDateTimeEdit*>(widget))
         connect(d, &QDateTimeEdit::dateTimeChanged, this, onEdit);
+    else if (auto* f = qobject_cast<DateField*>(widget))
+        connect(f, &DateField::dateEdited, this, onEdit);
     applyReadOnly(widget);
     showValue(m_bindings.last());
 }
@@ -57,6 +61,8 @@ void FieldBinder::applyReadOnly(QWidget* w)
         t->setReadOnly(m_readOnly);
     else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
         s->setReadOnly(m_readOnly);
+    else if (auto* f = qobject_cast<DateField*>(w))
+        f->setReadOnly(m_readOnly);
     else
         w->setEnabled(!m_readOnly); // combo and check boxes have no read-only state
 }
@@ -100,6 +106,9 @@ void FieldBinder::showValue(const Binding& b)
     } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
         const QDateTime dt = dateTimeFromDb(v);
         d->setDateTime(dt.isValid() ? dt : d->minimumDateTime()); // the minimum shows as empty
+    } else if (auto* f = qobject_cast<DateField*>(w)) {
+        const QDateTime dt = dateTimeFromDb(v);
+        f->setDate(dt.isValid() ? dt.date() : QDate());
     }
     m_updating = false;
 }
@@ -121,6 +130,8 @@ QVariant FieldBinder::widgetValue(QWidget* w) const
         return QVariant(s->value());
     else if (auto* d = qobject_cast<QDateTimeEdit*>(w))
         return d->dateTime() == d->minimumDateTime() ? QVariant() : QVariant(dateTimeToDb(d->dateTime()));
+    else if (auto* f = qobject_cast<DateField*>(w))
+        return f->date().isValid() ? QVariant(dateTimeToDb(QDateTime(f->date(), QTime(0, 0)))) : QVariant();
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 

@@ -18,7 +18,7 @@ public:
     explicit FieldBinder(DataSet* ds, QObject* parent = nullptr);
 
     // Supported: QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QCheckBox, QSpinBox,
-    // QDateEdit / QDateTimeEdit.
+    // QDateEdit / QDateTimeEdit, DateField (an empty DateField is stored as null).
     void bind(QWidget* widget, const QString& field);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }

@@ -64,7 +64,10 @@ void CardListPanel::setUpGrid()
     connect(Ads_BCardList, &DataSet::afterScroll, this, [this] {
         syncViewToDataSet();
         emit currentCardChanged();
+        emit userActed();
     });
+    connect(Cb_QFieldText, &QComboBox::currentTextChanged, this, &CardListPanel::userActed);
+    connect(Edt_Find, &QLineEdit::textEdited, this, &CardListPanel::userActed);
     connect(Ads_BCardList, &DataSet::dataChange, this, &CardListPanel::Ds_BCardListDataChange);
     connect(Grid_BCList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -72,7 +75,7 @@ void CardListPanel::setUpGrid()
                     Ads_BCardList->moveTo(current.row());
             });
     connect(Grid_BCList, &QTableView::clicked, this, [this] {
-        emit statusMessage(QStringLiteral("Drag the records to left tree will be changed the records type."));
+        emit statusHint(QStringLiteral("Drag the records to left tree will be changed the records type."));
     });
     connect(Grid_BCList, &QTableView::doubleClicked, this, &CardListPanel::openCardRequested);
     connect(model, &CardListModel::dragStarting, this, &CardListPanel::dragStarting);
@@ -104,6 +107,7 @@ void CardListPanel::loadList(const CardQuery& query)
     m_query = query;
     if (Ads_BCardList->isEmpty())
         emit listEmptied();
+    emit listLoaded();
 }
 
 void CardListPanel::reloadKeeping(qint64 ids)
@@ -171,13 +175,14 @@ void CardListPanel::Btn_FindClick()
 
 void CardListPanel::Btn_NumClick(int tag, bool down)
 {
+    emit userActed();
     if (!down) {
         Ads_BCardList->clearFilter();
         return;
     }
     const int chosen = Cb_QFieldText->currentIndex();
     if (chosen < 0 || Cb_QFieldText->itemText(chosen) != Cb_QFieldText->currentText()) {
-        emit statusMessage(QStringLiteral("Please Select Filter Field."));
+        emit statusHint(QStringLiteral("Please Select Filter Field."));
         Cb_QFieldText->setFocus();
         return;
     }

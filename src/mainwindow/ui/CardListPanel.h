@@ -73,7 +73,12 @@ signals:
     void listEmptied();
     void currentCardChanged();     // after-scroll of the list
     void countsChanged();          // data or position changed
-    void statusMessage(const QString& text);
+    // A hint for the status bar, good until the user's next action.
+    void statusHint(const QString& text);
+    // The list was loaded or reloaded; what it lists is to be described afresh.
+    void listLoaded();
+    // The user did something that makes a hint shown before stale.
+    void userActed();
     void dragStarting(const QList<qint64>& ids);
     void openCardRequested();      // double click
 

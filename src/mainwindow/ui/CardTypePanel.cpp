@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace vlm {
 
 namespace {
@@ -194,8 +196,9 @@ void CardTypePanel::Ds_CardTypeDataChange()
 {
     if (!ADQ_CardType->isOpen())
         return;
+    const int shown = selectedItem() ? displayPosition(selectedId()) : ADQ_CardType->recNo();
     Lbl_BCType->setText(QStringLiteral("Business Card Type   (%1/%2)")
-                            .arg(ADQ_CardType->recNo())
+                            .arg(shown)
                             .arg(ADQ_CardType->recordCount()));
     emit countsChanged();
 }
@@ -252,6 +255,15 @@ void CardTypePanel::captionEdited(QStandardItem* item)
     if (m_building || item->data(SystemRole).toBool())
         return;
     const int id = item->data(IdRole).toInt();
+    if (item->text().trimmed().isEmpty()) {
+        // A category without a name could not be told from the others: the old name stays.
+        const QString old = conn().scalar(QStringLiteral("select caption from CardType where id=@id"),
+                                          {{QStringLiteral("@id"), id}}).toString();
+        m_building = true;
+        item->setText(old);
+        m_building = false;
+        return;
+    }
     conn().exec(QStringLiteral("update CardType set caption=@caption where id=@id"),
                 {{QStringLiteral("@caption"), item->text()}, {QStringLiteral("@id"), id}});
     item->setToolTip(item->text());
@@ -259,6 +271,30 @@ void CardTypePanel::captionEdited(QStandardItem* item)
     m_building = true;
     m_model->sort(0);
     m_building = false;
+    Ds_CardTypeDataChange(); // the item's place in the tree may have changed
+    emit itemRenamed(id);
+}
+
+QString CardTypePanel::captionOf(int id) const
+{
+    const QStandardItem* item = findItem(id);
+    return item ? item->text() : QString();
+}
+
+int CardTypePanel::displayPosition(int id) const
+{
+    // Items counted as the tree shows them: top to bottom, every branch expanded.
+    int position = 0;
+    std::function<bool(const QStandardItem*)> walk = [&](const QStandardItem* parent) {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            const QStandardItem* child = parent->child(r);
+            ++position;
+            if (child->data(IdRole).toInt() == id || walk(child))
+                return true;
+        }
+        return false;
+    };
+    return walk(m_model->invisibleRootItem()) ? position : 0;
 }
 
 void CardTypePanel::Btn_DelNodeClick()

@@ -39,6 +39,11 @@ public:
     QString selectedCaption() const;
     bool selectItem(int id);
     QStandardItemModel* treeModel() const { return m_model; }
+    // The caption the tree shows for the item (empty when there is none).
+    QString captionOf(int id) const;
+    // The item's place counted as the tree shows the items, top to bottom (1-based; 0 when the
+    // tree has no such item).
+    int displayPosition(int id) const;
 
 public Q_SLOTS:
     void Btn_NewNodeClick();
@@ -54,6 +59,8 @@ signals:
     void countsChanged();
     // Cards were dropped on the item with this id (already selected).
     void cardsDropped(int targetId);
+    // The user gave the item a new name.
+    void itemRenamed(int id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -403,7 +403,11 @@ void TFrm_Main::createStatusBar()
     m_statusPanels[2]->setText(QStringLiteral("Version:2.5.0"));
 }
 
-void TFrm_Main::setStatusMessage(const QString& text) { m_statusPanels[0]->setText(text); }
+void TFrm_Main::setStatusMessage(const QString& text)
+{
+    m_statusPanels[0]->setText(text);
+    m_statusHintShown = false;
+}
 
 void TFrm_Main::setStatusCounts(const QString& text) { m_statusPanels[1]->setText(text); }
 

@@ -46,6 +46,12 @@ public:
     // Status bar: panel 0 carries the messages of the tree and the list, panel 1 the counts
     // line, panel 2 the version.
     void setStatusMessage(const QString& text);
+    // Panel 0 describes what the list shows now: the tree item's count or, for a search, the
+    // list's. Every load of the list rewrites it.
+    void describeList();
+    // A hint in panel 0 that the user's next action replaces with the list's description.
+    void showStatusHint(const QString& text);
+    void clearStatusHint();
     void setStatusCounts(const QString& text);
     QString statusPanelText(int panel) const;
 
@@ -240,6 +246,7 @@ private:
     void prepareCardEditor(TFrm_BCard* editor);
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
+    bool m_statusHintShown = false;
     bool m_startUpDone = false;
 };
 

@@ -102,7 +102,13 @@ void TFrm_Main::connectCardCommands()
     connect(cardTypePanel, &CardTypePanel::cardsDropped, this, &TFrm_Main::Tree_CtypeDragDrop);
     connect(cardTypePanel, &CardTypePanel::countsChanged, this, &TFrm_Main::rewriteCounts);
     connect(cardListPanel, &CardListPanel::countsChanged, this, &TFrm_Main::rewriteCounts);
-    connect(cardListPanel, &CardListPanel::statusMessage, this, &TFrm_Main::setStatusMessage);
+    connect(cardListPanel, &CardListPanel::statusHint, this, &TFrm_Main::showStatusHint);
+    connect(cardListPanel, &CardListPanel::userActed, this, &TFrm_Main::clearStatusHint);
+    connect(cardListPanel, &CardListPanel::listLoaded, this, &TFrm_Main::describeList);
+    connect(cardTypePanel, &CardTypePanel::itemRenamed, this, [this](int id) {
+        if (cardListPanel->currentQuery().itemId == id)
+            describeList();
+    });
     connect(cardListPanel, &CardListPanel::listEmptied, this, &TFrm_Main::closeContactNotes);
     connect(cardListPanel, &CardListPanel::currentCardChanged, this, &TFrm_Main::Ads_BCardListAfterScroll);
     connect(cardListPanel, &CardListPanel::dragStarting, this,
@@ -137,12 +143,37 @@ void TFrm_Main::Ads_BCardListAfterScroll()
     Ads_BCImage->open();
 }
 
-void TFrm_Main::Tree_CtypeChange(int id, const QString& caption)
+void TFrm_Main::Tree_CtypeChange(int id, const QString& /*caption*/)
 {
-    cardListPanel->loadList(CardList::forItem(id));
-    const int n = cardListPanel->Ads_BCardList->recordCount();
-    setStatusMessage(n > 0 ? QStringLiteral("There are %1 Records in the type.").arg(n)
-                           : QStringLiteral("No Records in the Type(%1)").arg(caption));
+    cardListPanel->loadList(CardList::forItem(id)); // the list describes itself once loaded
+}
+
+void TFrm_Main::describeList()
+{
+    const CardQuery query = cardListPanel->currentQuery();
+    const int n = cardListPanel->isOpen() ? cardListPanel->Ads_BCardList->recordCount() : 0;
+    QString text;
+    if (query.itemId != 0) {
+        // The item's caption as the tree shows it now: it may have been renamed since.
+        text = n > 0 ? QStringLiteral("There are %1 Records in the type.").arg(n)
+                     : QStringLiteral("No Records in the Type(%1)").arg(cardTypePanel->captionOf(query.itemId));
+    } else {
+        text = n > 0 ? QStringLiteral("There are %1 Records in the list.").arg(n)
+                     : QStringLiteral("No Records in the list.");
+    }
+    setStatusMessage(text);
+}
+
+void TFrm_Main::showStatusHint(const QString& text)
+{
+    setStatusMessage(text);
+    m_statusHintShown = true;
+}
+
+void TFrm_Main::clearStatusHint()
+{
+    if (m_statusHintShown)
+        describeList();
 }
 
 void TFrm_Main::Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids)
