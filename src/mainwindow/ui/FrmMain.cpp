@@ -73,6 +73,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     createTrayIcon();
     setUpTabOrder();
     connectCardCommands();
+    connectNoteCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -607,8 +608,6 @@ void TFrm_Main::loadCardList()
     cardListPanel->loadList(CardList::rootItem());
 }
 
-void TFrm_Main::loadReminderList() {}
-
 void TFrm_Main::loadCardPreview() {}
 
 void TFrm_Main::readSettings() { loadSettings(); }
@@ -624,11 +623,7 @@ void TFrm_Main::applyGridFontSize()
     setPointSize(cardTypePanel->Tree_Ctype, size);
 }
 
-void TFrm_Main::watchComingReminders() {}
-
 void TFrm_Main::showBirthdayBanner() {}
-
-void TFrm_Main::showMonthReminders() {}
 
 void TFrm_Main::showGreetingBanner() {}
 
