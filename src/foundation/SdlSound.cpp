@@ -182,6 +182,9 @@ public Q_SLOTS:
 SdlSoundService::SdlSoundService()
 {
     g_relay.store(new SdlSoundRelay);
+    // The audio device stays open for the run; a later service listens to it again.
+    if (engine().opened)
+        Mix_HookMusicFinished(&musicFinished);
 }
 
 SdlSoundService::~SdlSoundService()
