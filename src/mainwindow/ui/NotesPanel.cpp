@@ -107,7 +107,7 @@ void NotesPanel::setDataSet(DataSet* ds)
                          {ContactNotes::kFileBytesField, QStringLiteral("File")},
                          {QStringLiteral("AFName"), QStringLiteral("FileName")}});
     GD_ActiveList->setModel(m_model);
-    const int widths[] = {180, 130, 80, 80};
+    const int widths[] = {180, 150, 90, 90};
     for (int c = 0; c < 4; ++c)
         GD_ActiveList->setColumnWidth(c, widths[c]);
     m_link = new GridLink(GD_ActiveList, ds, this);

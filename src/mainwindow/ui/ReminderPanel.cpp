@@ -114,7 +114,7 @@ void ReminderPanel::setDataSet(DataSet* ds)
                          {QStringLiteral("NeedAlertFlag"), QStringLiteral("NeedAlertFlag")}});
     GD_AlterList->setModel(m_model);
     GD_AlterList->setColumnHidden(5, true);
-    const int widths[] = {120, 130, 80, 46, 46};
+    const int widths[] = {130, 150, 90, 50, 50};
     for (int c = 0; c < 5; ++c)
         GD_AlterList->setColumnWidth(c, widths[c]);
     m_link = new GridLink(GD_AlterList, ds, this);
