@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher
   libsodium-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
-  libsdl2-mixer-dev
+  libsdl2-mixer-dev timgm6mb-soundfont lame
   libzip-dev libpugixml-dev libfreexl-dev
   libbenchmark-dev
   fonts-dejavu-core

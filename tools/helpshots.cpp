@@ -44,6 +44,12 @@ void waitMs(int ms)
 // The window as the user sees it: with its frame when a window manager draws one.
 bool save(QWidget* window, const QString& file, int settleMs = 400)
 {
+    // On a busy machine the window manager may take a while to map the window.
+    QElapsedTimer mapping;
+    mapping.start();
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed() || window->frameGeometry().width() < 50)
+           && mapping.elapsed() < 10000)
+        waitMs(50);
     waitMs(settleMs); // shown and laid out (and, for the main window, the banners faded in)
     QPixmap shot;
     QScreen* screen = window->screen();

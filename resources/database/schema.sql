@@ -124,18 +124,21 @@ CREATE TABLE BcImage (
 
 CREATE INDEX BcImage_BC_IDs ON BcImage (BC_IDs);
 
--- Contact notes of a card, listed by date; an attached file is stored in the row.
+-- Contact notes of a card, listed by date; an attached file is stored in the row. The file's
+-- bytes are the last column: the engine reaches a column stored after a large value only by
+-- walking all its pages, so every other column comes first and a list of notes never touches
+-- the files.
 CREATE TABLE ActiveList (
     ids            INTEGER PRIMARY KEY AUTOINCREMENT,
     CustId         INTEGER,
     ActiveDate     DATETIME,
     ActiveType     TEXT,
     ActiveMemo     TEXT,
-    ActiveFile     BLOB,
     ActiveZipflag  INTEGER DEFAULT 0,
     AFName         TEXT,
     AFileFlag      INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,
-    ActiveFileSize INTEGER DEFAULT 0
+    ActiveFileSize INTEGER DEFAULT 0,
+    ActiveFile     BLOB
 );
 
 CREATE INDEX ActiveList_CustId_ActiveDate ON ActiveList (CustId, ActiveDate);

@@ -18,8 +18,10 @@ QString cardQuery()
 
 QString notesQuery()
 {
-    return QStringLiteral("select ids, CustId, ActiveDate, ActiveType, ActiveMemo, ActiveFile, ActiveZipflag, "
-                          "AFName, AFileFlag,ActiveFileSize from ActiveList  where custid=@CardIds");
+    // The list shows the attached file's size; its bytes are read only when the file is
+    // opened or saved, in the note editor.
+    return QStringLiteral("select ids, CustId, ActiveDate, ActiveType, ActiveMemo, length(ActiveFile) as ActiveFile, "
+                          "ActiveZipflag, AFName, AFileFlag,ActiveFileSize from ActiveList  where custid=@CardIds");
 }
 
 QString imageQuery()

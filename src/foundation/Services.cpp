@@ -9,6 +9,7 @@ namespace {
 std::unique_ptr<PromptService>& promptSlot() { static std::unique_ptr<PromptService> s; return s; }
 std::unique_ptr<DesktopService>& desktopSlot() { static std::unique_ptr<DesktopService> s; return s; }
 std::unique_ptr<ClockService>& clockSlot() { static std::unique_ptr<ClockService> s; return s; }
+std::unique_ptr<SoundService>& soundSlot() { static std::unique_ptr<SoundService> s; return s; }
 
 template <typename T>
 T& require(std::unique_ptr<T>& slot, const char* what)
@@ -42,6 +43,8 @@ ClockService& Services::clock()
     return *clockSlot();
 }
 
+SoundService& Services::sound() { return require(soundSlot(), "sound"); }
+
 std::unique_ptr<PromptService> Services::setPrompts(std::unique_ptr<PromptService> s)
 {
     std::swap(s, promptSlot());
@@ -55,6 +58,12 @@ std::unique_ptr<DesktopService> Services::setDesktop(std::unique_ptr<DesktopServ
 std::unique_ptr<ClockService> Services::setClock(std::unique_ptr<ClockService> s)
 {
     std::swap(s, clockSlot());
+    return s;
+}
+
+std::unique_ptr<SoundService> Services::setSound(std::unique_ptr<SoundService> s)
+{
+    std::swap(s, soundSlot());
     return s;
 }
 

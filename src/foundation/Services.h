@@ -1,10 +1,12 @@
 #pragma once
 // Small services that windows go through instead of talking to the desktop directly, so that
 // tests can replace them: message boxes and file dialogs, the desktop (open files, links,
-// programs), and the clock. The interfaces live here without widgets; the real versions are in
-// foundation/ui/QtServices, the scripted ones for tests in tests/support.
+// programs), the clock and sound. The interfaces live here without widgets; the real versions are
+// in foundation/ui/QtServices (sound: foundation/SdlSound), the scripted ones for tests in
+// tests/support.
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -48,6 +50,33 @@ public:
     virtual quint32 randomSeed() const = 0;
 };
 
+// One player of sound files (MP3, WAV, MIDI), as each window that plays sound owns one. Only
+// one sound is heard at a time: a player that starts takes over from any other that plays,
+// which then counts as stopped.
+class SoundPlayer : public QObject {
+    Q_OBJECT
+public:
+    // Loads the file; false, with errorText() saying why, when it cannot be played.
+    virtual bool open(const QString& path) = 0;
+    // Plays the loaded file once from its start; false (with errorText()) when it cannot.
+    virtual bool play() = 0;
+    // Ends the playback; a stopped playback never reports finished().
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual QString errorText() const = 0;
+
+Q_SIGNALS:
+    // The playback ended by itself, having played the whole file. Delivered on the thread of
+    // the player, after the call that started the playback has returned.
+    void finished();
+};
+
+class SoundService {
+public:
+    virtual ~SoundService() = default;
+    virtual std::unique_ptr<SoundPlayer> createPlayer() = 0;
+};
+
 // Access to the installed services. Nothing is installed by default: the program installs the
 // real ones at start-up, tests install scripted ones.
 class Services {
@@ -55,11 +84,13 @@ public:
     static PromptService& prompts();
     static DesktopService& desktop();
     static ClockService& clock();
+    static SoundService& sound();
 
     // Each returns the previous service, so a test can put it back.
     static std::unique_ptr<PromptService> setPrompts(std::unique_ptr<PromptService> s);
     static std::unique_ptr<DesktopService> setDesktop(std::unique_ptr<DesktopService> s);
     static std::unique_ptr<ClockService> setClock(std::unique_ptr<ClockService> s);
+    static std::unique_ptr<SoundService> setSound(std::unique_ptr<SoundService> s);
 };
 
 // The system clock, usable without widgets (the backup program and tools use it too).

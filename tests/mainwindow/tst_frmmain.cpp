@@ -142,8 +142,8 @@ private Q_SLOTS:
                                 << QString::fromUtf8(hint) << enabled << shown;
         };
         row("Tbn_Add", nullptr, "Add New Business Card Records", true, true);
-        row("ToolButton8", nullptr, "Add Business Notes Reminder", false, true);
-        row("ToolButton10", nullptr, "Add Contact Notes", false, false);
+        row("ToolButton8", nullptr, "Add Business Notes Reminder", true, true);
+        row("ToolButton10", nullptr, "Add Contact Notes", true, false);
         row("Tbn_Prior", nullptr, "Move Up a  Record", true, true);
         row("Tbn_Next", nullptr, "Move Down a  Record", true, true);
         row("ToolButton1", nullptr, "Delete Records", true, true);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         row("Tbn_Export", nullptr, "Export as ...", false, true);
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
         row("Tbn_Print", nullptr, "Print", false, true);
-        row("ToolButton4", nullptr, "", false, true);
+        row("ToolButton4", nullptr, "", true, true);
         row("Btn_Help", nullptr, "Help", true, true);
         row("Pnl_TopMain", nullptr, "", true, true);
         row("AAFT_Greeting", nullptr, "", true, true);
@@ -165,13 +165,13 @@ private Q_SLOTS:
         row("Btn_NewChildNode", "New &Subitem", "", true, true);
         row("Btn_EditNode", "&Edit", "", true, true);
         row("Btn_DelNode", "&Del", "", true, true);
-        row("Lbl_AlertList", "Business Note Reminder List", "", true, true);
-        row("Btn_Reminder", nullptr, "", false, true);
+        row("Lbl_AlertList", "Business Note Reminder List   (0/0)", "", true, true);
+        row("Btn_Reminder", nullptr, "Open the Business Notes Reminder Manager", true, true);
         row("GD_AlterList", nullptr, "", true, true);
-        row("SBtn_All", nullptr, "Show All Alert Notes Records", false, true);
-        row("SBtn_Mon", nullptr, "Show this Month Alert Notes Records", false, true);
-        row("SBtn_Week", nullptr, "Show this Week Alert Notes Records", false, true);
-        row("SBtn_Day", nullptr, "Show Today Alert Notes Records", false, true);
+        row("SBtn_All", nullptr, "Show All Alert Notes Records", true, true);
+        row("SBtn_Mon", nullptr, "Show this Month Alert Notes Records", true, true);
+        row("SBtn_Week", nullptr, "Show this Week Alert Notes Records", true, true);
+        row("SBtn_Day", nullptr, "Show Today Alert Notes Records", true, true);
         row("BitBtn1", nullptr, "", true, false);
         row("Pnl_MainRight", nullptr, "", true, true);
         row("Lbl_BCList", "Business Card List   (0/0)", "", true, true);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         row("Btn_A", "A", "", true, true);
         row("Btn_Z", "Z", "", true, true);
         row("Lbl_ActiveList", "Contact Note List", "", true, true);
-        row("Btn_Contact", nullptr, "", false, true);
+        row("Btn_Contact", nullptr, "Open the Contact Notes", false, true);
         row("GD_ActiveList", nullptr, "", true, true);
         row("PG_Card", nullptr, "", true, true);
     }
@@ -325,12 +325,12 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1",
-                                       "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1",
-                                       "ContactSupport1", "DeleteRecord1", "EditRecord1", "Exit1", "Help2",
-                                       "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
-                                       "PMNU_DelSelRec", "Send1", "SendEmail2", "SendFeedback1",
-                                       "ViewBusinessCard1", "VisitWebsite1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1",
+                                       "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1",
+                                       "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Exit1",
+                                       "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
+                                       "PMNU_DelSelRec", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21",
+                                       "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -10,15 +10,17 @@ int ScriptedPrompts::message(const QString& text, const QString& caption, MsgKin
     return kind == MsgKind::YesNo || kind == MsgKind::SaveDiscardCancel ? MsgYes : MsgOk;
 }
 
-QString ScriptedPrompts::openFileName(const QString& caption, const QString&, const QString&)
+QString ScriptedPrompts::openFileName(const QString& caption, const QString& dir, const QString&)
 {
     fileDialogCaptions.append(caption);
+    fileDialogDirs.append(dir);
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedPrompts::saveFileName(const QString& caption, const QString&, const QString&, const QString&)
+QString ScriptedPrompts::saveFileName(const QString& caption, const QString& dir, const QString&, const QString&)
 {
     fileDialogCaptions.append(caption);
+    fileDialogDirs.append(dir);
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
@@ -48,17 +50,76 @@ bool RecordingDesktop::startProgram(const QString& program, const QStringList& a
     return result;
 }
 
+bool ScriptedPlayer::open(const QString& path)
+{
+    stop();
+    m_sound->log.append(QStringLiteral("open ") + path);
+    m_path = path;
+    m_open = !m_sound->unplayable.contains(path);
+    m_error = m_open ? QString() : QStringLiteral("The file is not a sound the player knows.");
+    return m_open;
+}
+
+bool ScriptedPlayer::play()
+{
+    m_sound->log.append(QStringLiteral("play"));
+    if (!m_open) {
+        m_error = QStringLiteral("No sound file is open.");
+        return false;
+    }
+    // One sound at a time, as on the real device.
+    if (ScriptedPlayer* other = m_sound->playing(); other && other != this)
+        other->m_playing = false;
+    m_playing = true;
+    return true;
+}
+
+void ScriptedPlayer::stop()
+{
+    if (!m_playing)
+        return;
+    m_sound->log.append(QStringLiteral("stop"));
+    m_playing = false;
+}
+
+bool ScriptedPlayer::finishPlayback()
+{
+    if (!m_playing)
+        return false;
+    m_playing = false;
+    emit finished();
+    return true;
+}
+
+std::unique_ptr<SoundPlayer> ScriptedSound::createPlayer()
+{
+    auto player = std::make_unique<ScriptedPlayer>(this);
+    players.append(player.get());
+    return player;
+}
+
+ScriptedPlayer* ScriptedSound::playing() const
+{
+    for (const QPointer<ScriptedPlayer>& p : players)
+        if (p && p->isPlaying())
+            return p;
+    return nullptr;
+}
+
 ScriptedServices::ScriptedServices()
 {
     auto p = std::make_unique<ScriptedPrompts>();
     auto d = std::make_unique<RecordingDesktop>();
     auto c = std::make_unique<FixedClock>();
+    auto s = std::make_unique<ScriptedSound>();
     prompts = p.get();
     desktop = d.get();
     clock = c.get();
+    sound = s.get();
     m_oldPrompts = Services::setPrompts(std::move(p));
     m_oldDesktop = Services::setDesktop(std::move(d));
     m_oldClock = Services::setClock(std::move(c));
+    m_oldSound = Services::setSound(std::move(s));
 }
 
 ScriptedServices::~ScriptedServices()
@@ -66,6 +127,7 @@ ScriptedServices::~ScriptedServices()
     Services::setPrompts(std::move(m_oldPrompts));
     Services::setDesktop(std::move(m_oldDesktop));
     Services::setClock(std::move(m_oldClock));
+    Services::setSound(std::move(m_oldSound));
 }
 
 } // namespace vlm::test

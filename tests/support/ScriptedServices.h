@@ -1,11 +1,14 @@
 #pragma once
 // Scripted stand-ins for the services, for tests: message boxes answer from a queue and
-// record what was shown; the desktop records its calls; the clock stands still where told.
+// record what was shown; the desktop records its calls; the clock stands still where told; sound
+// players record what they were asked and end a playback when the test says so.
 
 #include "foundation/Services.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QQueue>
 #include <QStringList>
 
@@ -32,6 +35,8 @@ public:
 
     QList<ShownMessage> shown;
     QStringList fileDialogCaptions;
+    // The folder or preset name each file dialog was opened with.
+    QStringList fileDialogDirs;
 
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
@@ -57,6 +62,45 @@ public:
     quint32 seed = 1;
 };
 
+class ScriptedSound;
+
+// A player that plays nothing: it records its calls ("open <path>", "play", "stop") in the
+// service's log, and a playback ends only when the test calls finishPlayback().
+class ScriptedPlayer : public SoundPlayer {
+public:
+    explicit ScriptedPlayer(ScriptedSound* sound) : m_sound(sound) {}
+    bool open(const QString& path) override;
+    bool play() override;
+    void stop() override;
+    bool isPlaying() const override { return m_playing; }
+    QString errorText() const override { return m_error; }
+
+    // Ends the playback as if the whole file had been heard; false when nothing was playing.
+    bool finishPlayback();
+    QString path() const { return m_path; }
+
+private:
+    ScriptedSound* m_sound;
+    QString m_path;
+    QString m_error;
+    bool m_open = false;
+    bool m_playing = false;
+};
+
+class ScriptedSound : public SoundService {
+public:
+    std::unique_ptr<SoundPlayer> createPlayer() override;
+
+    // Files that open() refuses, as a broken or foreign file would be.
+    QSet<QString> unplayable;
+    // Every call of every player, in order.
+    QStringList log;
+    // The players made so far that still exist, oldest first.
+    QList<QPointer<ScriptedPlayer>> players;
+    // The player now heard, if any.
+    ScriptedPlayer* playing() const;
+};
+
 // Installs scripted services for the lifetime of the object and puts the previous ones back.
 class ScriptedServices {
 public:
@@ -65,11 +109,13 @@ public:
     ScriptedPrompts* prompts;
     RecordingDesktop* desktop;
     FixedClock* clock;
+    ScriptedSound* sound;
 
 private:
     std::unique_ptr<PromptService> m_oldPrompts;
     std::unique_ptr<DesktopService> m_oldDesktop;
     std::unique_ptr<ClockService> m_oldClock;
+    std::unique_ptr<SoundService> m_oldSound;
 };
 
 } // namespace vlm::test

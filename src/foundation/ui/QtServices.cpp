@@ -1,5 +1,7 @@
 #include "foundation/ui/QtServices.h"
 
+#include "foundation/SdlSound.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -114,6 +116,7 @@ void installDesktopServices()
     Services::setPrompts(std::make_unique<QtPromptService>());
     Services::setDesktop(std::make_unique<QtDesktopService>());
     Services::setClock(std::make_unique<SystemClock>());
+    Services::setSound(std::make_unique<SdlSoundService>());
 }
 
 } // namespace vlm

@@ -23,7 +23,7 @@ public:
     bool startProgram(const QString& program, const QStringList& args) override;
 };
 
-// Installs the real prompts, desktop and clock; the program calls this once at start-up.
+// Installs the real prompts, desktop, clock and sound; the program calls this once at start-up.
 void installDesktopServices();
 
 } // namespace vlm

@@ -74,6 +74,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     setUpTabOrder();
     connectCardCommands();
     connectBannerCommands();
+    connectNoteCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -573,8 +574,6 @@ void TFrm_Main::loadCardList()
     cardListPanel->loadList(CardList::rootItem());
 }
 
-void TFrm_Main::loadReminderList() {}
-
 void TFrm_Main::loadCardPreview() {}
 
 void TFrm_Main::readSettings() { loadSettings(); }
@@ -590,9 +589,6 @@ void TFrm_Main::applyGridFontSize()
     setPointSize(cardTypePanel->Tree_Ctype, size);
 }
 
-void TFrm_Main::watchComingReminders() {}
-
-void TFrm_Main::showMonthReminders() {}
 
 void TFrm_Main::askForPassword() {}
 

@@ -11,6 +11,8 @@
 #include "notes/Birthday.h"
 
 #include <QMainWindow>
+
+#include <functional>
 #include <QSystemTrayIcon>
 
 class QLabel;
@@ -36,6 +38,7 @@ class TFrm_About;
 class NotesPanel;
 class PreviewPanel;
 class ReminderPanel;
+class TReminderWatch;
 
 class TFrm_Main : public QMainWindow {
     Q_OBJECT
@@ -126,6 +129,14 @@ public:
     DataSet* Ads_ActiveList = nullptr;
     DataSet* Ads_BCImage = nullptr;
 
+    // The reminder list of the left column, and the watch over the coming reminders that the
+    // reminder timer drives.
+    DataSet* Ads_AlertList = nullptr;
+    TReminderWatch* reminderWatch = nullptr;
+    // Reads the coming reminders the timer watches; how many there are (at most 50).
+    void LoadAlertRec();
+    int AlertRecCount() const;
+
     QTimer* Timer_AlertList = nullptr;
     QTimer* Timer_Greeting = nullptr;
     QSystemTrayIcon* RzTrayIcon1 = nullptr;
@@ -179,6 +190,21 @@ public Q_SLOTS:
     void Send1Click();
     void SendEmail2Click();
     void VisitWebsite1Click();
+    // Contact notes and reminders (FrmMainNotes.cpp)
+    void Btn_ContactClick();
+    void AddContactMemo1Click();
+    void Btn_ReminderClick();
+    void SBtn_AllClick();
+    void SBtn_MonClick();
+    void SBtn_WeekClick();
+    void SBtn_DayClick();
+    void View11Click();
+    void View21Click();
+    void View31Click();
+    void View41Click();
+    void View51Click();
+    // Lays the panels out as layout 1 to 5 of the view menu.
+    void applyLayout(int layout);
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -238,7 +264,12 @@ private:
     // card was deleted for good.
     bool deleteOrTrash(qint64 ids, const QVariant& recState, int trashId);
     QVariant recStateOf(qint64 ids) const;
-    DataSetModel* m_notesModel = nullptr;
+    // Notes and reminders wiring (FrmMainNotes.cpp)
+    void connectNoteCommands();
+    void openContactNotes(bool addNew);
+    void reloadReminderList(qint32 reminderToShow);
+    // Opens the notes of a card for the card editor; returns the note current at closing.
+    std::function<qint32(qint64 custId, qint32 actionId)> notesRunner();
     QList<qint64> m_dragIds; // the cards of the drag in progress
     // Made once and kept hidden between uses, so what the user typed stays for next time.
     TFrm_Find* m_find = nullptr;

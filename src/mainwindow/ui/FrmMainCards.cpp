@@ -7,6 +7,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "cards/CardList.h"
+#include "notes/ContactNotes.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -39,13 +40,6 @@ void TFrm_Main::connectCardCommands()
     Ads_ActiveList->setObjectName(QStringLiteral("Ads_ActiveList"));
     Ads_BCImage = new DataSet(conn(), this);
     Ads_BCImage->setObjectName(QStringLiteral("Ads_BCImage"));
-    m_notesModel = new DataSetModel(Ads_ActiveList, this);
-    m_notesModel->setColumns({{QStringLiteral("ActiveDate"), QStringLiteral("Date")},
-                              {QStringLiteral("ActiveType"), QStringLiteral("Type")},
-                              {QStringLiteral("ActiveMemo"), QStringLiteral("Note")}});
-    notesPanel->GD_ActiveList->setModel(m_notesModel);
-    notesPanel->GD_ActiveList->horizontalHeader()->setStretchLastSection(true);
-
     auto enable = [](QObject* o) {
         if (auto* a = qobject_cast<QAction*>(o))
             a->setEnabled(true);
@@ -131,11 +125,8 @@ void TFrm_Main::Ads_BCardListAfterScroll()
     if (cardListPanel->isEmpty())
         return;
     const qint64 ids = cardListPanel->currentIds();
-    // The key is read from the database, never typed: it is safe in the text.
-    Ads_ActiveList->setSql(QStringLiteral("select ids, CustId, ActiveDate, ActiveType, ActiveMemo, ActiveFile, "
-                                          "ActiveZipflag, AFName, AFileFlag,ActiveFileSize from ActiveList  "
-                                          "where custid=%1 order by ActiveDate")
-                               .arg(ids));
+    Ads_ActiveList->setSql(ContactNotes::panelQuery());
+    Ads_ActiveList->setParams(ContactNotes::cardParams(ids));
     Ads_ActiveList->open();
     Ads_BCImage->setSql(QStringLiteral("select ids, BC_IDs, BcImage, photo1, photo2, photo3, photo4, photo5 "
                                        "from BcImage  where BC_IDs=%1")
@@ -228,6 +219,7 @@ void TFrm_Main::prepareCardEditor(TFrm_BCard* editor)
             q.condition = q.condition.mid(lead.size());
         return q;
     });
+    editor->setNotesRunner(notesRunner());
 }
 
 void TFrm_Main::openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag)

@@ -1,6 +1,10 @@
 #include "mainwindow/ui/ReminderPanel.h"
 
+#include "cards/ui/BCardParts.h"
+#include "foundation/DataSet.h"
+#include "foundation/DataSetModel.h"
 #include "foundation/ui/PanelParts.h"
+#include "mainwindow/ui/NotesPanel.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -11,6 +15,32 @@
 #include <QVBoxLayout>
 
 namespace vlm {
+
+namespace {
+
+// The reminders, with the two flags shown as check marks.
+class ReminderModel : public DataSetModel {
+public:
+    using DataSetModel::DataSetModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QString field = columns().value(index.column()).field;
+        const bool flag = field == QLatin1String("Finishflag") || field == QLatin1String("Passflag")
+            || field == QLatin1String("NeedAlertFlag");
+        if (index.isValid() && flag) {
+            const bool on = dataSet()->valueAt(index.row(), fieldOfColumn(index.column())).toBool();
+            if (role == Qt::CheckStateRole)
+                return on ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+                return QVariant();
+            if (role == Qt::EditRole)
+                return on;
+        }
+        return DataSetModel::data(index, role);
+    }
+};
+
+} // namespace
 
 ReminderPanel::ReminderPanel(QWidget* parent)
     : QWidget(parent)
@@ -26,7 +56,6 @@ ReminderPanel::ReminderPanel(QWidget* parent)
                                 QStringLiteral("Business Note Reminder List"), this, &strip, &row);
     Btn_Reminder = makeIconButton(QStringLiteral("Btn_Reminder"), QStringLiteral("reminder"),
                                   QString(), strip);
-    Btn_Reminder->setEnabled(false); // opens the reminder editor, which comes later
     row->addWidget(Btn_Reminder);
     layout->addWidget(strip);
 
@@ -35,7 +64,10 @@ ReminderPanel::ReminderPanel(QWidget* parent)
     GD_AlterList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GD_AlterList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GD_AlterList->setSelectionMode(QAbstractItemView::SingleSelection);
+    GD_AlterList->setWordWrap(false);
+    GD_AlterList->setVerticalHeader(new RowNumberHeader(GD_AlterList));
     layout->addWidget(GD_AlterList, 1);
+    connect(GD_AlterList, &QTableView::doubleClicked, this, &ReminderPanel::reminderActivated);
 
     layout->addWidget(makeFilterBar());
 }
@@ -53,7 +85,6 @@ QWidget* ReminderPanel::makeFilterBar()
         QToolButton* button = makeIconButton(QString::fromUtf8(name), QString::fromUtf8(icon),
                                              QString::fromUtf8(hint), bar);
         button->setCheckable(true);
-        button->setEnabled(false); // the filters arrive with the reminder list
         filterGroup->addButton(button);
         row->addWidget(button);
         return button;
@@ -69,6 +100,50 @@ QWidget* ReminderPanel::makeFilterBar()
     BitBtn1->hide();
     row->addWidget(BitBtn1);
     return bar;
+}
+
+void ReminderPanel::setDataSet(DataSet* ds)
+{
+    m_ds = ds;
+    m_model = new ReminderModel(ds, this);
+    m_model->setColumns({{QStringLiteral("AlertMemo"), QStringLiteral("Notes")},
+                         {QStringLiteral("AlertDate"), QStringLiteral("Date")},
+                         {QStringLiteral("Alerttype"), QStringLiteral("Type")},
+                         {QStringLiteral("Finishflag"), QStringLiteral("Finish")},
+                         {QStringLiteral("Passflag"), QStringLiteral("Pass")},
+                         {QStringLiteral("NeedAlertFlag"), QStringLiteral("NeedAlertFlag")}});
+    GD_AlterList->setModel(m_model);
+    GD_AlterList->setColumnHidden(5, true);
+    const int widths[] = {130, 150, 90, 50, 50};
+    for (int c = 0; c < 5; ++c)
+        GD_AlterList->setColumnWidth(c, widths[c]);
+    m_link = new GridLink(GD_AlterList, ds, this);
+    connect(ds, &DataSet::dataChange, this, &ReminderPanel::Ds_AlertListDataChange);
+    Ds_AlertListDataChange();
+}
+
+void ReminderPanel::applyFilter(ReminderFilter filter, const QDate& today)
+{
+    m_filter = filter;
+    QToolButton* button = filter == ReminderFilter::All ? SBtn_All
+        : filter == ReminderFilter::Month              ? SBtn_Mon
+        : filter == ReminderFilter::Week               ? SBtn_Week
+                                                       : SBtn_Day;
+    button->setChecked(true);
+    m_ds->close();
+    m_ds->setSql(reminderListQuery(filter));
+    m_ds->setParams(reminderListParams(filter, today));
+    m_ds->open();
+}
+
+void ReminderPanel::Ds_AlertListDataChange()
+{
+    if (!m_ds->isOpen()) {
+        Lbl_AlertList->setText(QStringLiteral("Business Note Reminder List"));
+        return;
+    }
+    Lbl_AlertList->setText(
+        QStringLiteral("Business Note Reminder List   (%1/%2)").arg(m_ds->recNo()).arg(m_ds->recordCount()));
 }
 
 } // namespace vlm

@@ -1,0 +1,137 @@
+#pragma once
+// "Contact History Manager": the dated contact notes of one card, each with at most one attached
+// file whose bytes are kept in the database. The opener sets PubCustID (and PubActionID or
+// Pub_AddRecord), shows the window modally and reloads its own list afterwards; on Close the
+// window writes the current note's key where PubActiveRecno points.
+//
+// The list never holds the attached files' bytes: they are read when a file is saved out or
+// opened, and written with the note when it is saved. Until then an attached, replaced or
+// removed file is only pending, so Cancel brings back the stored one.
+
+#include "foundation/ui/FrmBase.h"
+
+#include <QVariant>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+namespace vlm {
+
+class DataSet;
+class FieldBinder;
+
+class TFrm_ActiveList : public TFrm_Base {
+    Q_OBJECT
+public:
+    explicit TFrm_ActiveList(QWidget* parent = nullptr);
+    ~TFrm_ActiveList() override;
+
+    // --- Hand-over ----------------------------------------------------------------------------
+    qint64 PubCustID = 0;    // the card whose notes are kept
+    qint32 PubActionID = 0;  // the note to make current at opening; 0: none
+    int Pub_AddRecord = 0;   // 1: start a new note as soon as the window is shown
+    // Where Close writes the key of the current note (the opener's field); not written when
+    // the list is empty or when it is null.
+    qint32* PubActiveRecno = nullptr;
+
+    // --- State --------------------------------------------------------------------------------
+    QString Pub_ActiveListWhere; // " where custid=<PubCustID>", built when shown
+    int ViewFlag = 1;
+    int Addflag = 0;
+    int Editflag = 0;
+
+    DataSet* Ads_ActiveList = nullptr;
+    DataSet* Ads_Temp = nullptr;
+
+    // --- Controls -----------------------------------------------------------------------------
+    QLabel* Lbl_Title = nullptr;
+    QComboBox* Cb_Type = nullptr;
+    QDateTimeEdit* Dt_Time = nullptr;
+    QPlainTextEdit* Edt_Memo = nullptr;
+    QLineEdit* Edt_AttachFile = nullptr;
+    QLabel* Lbl_FileInfo = nullptr;
+    QLineEdit* Edt_FileSize = nullptr; // hidden
+    QToolButton* Sbtn_SaveAs = nullptr;
+    QToolButton* Sbtn_Open = nullptr;
+    QPushButton* Btn_AddFile = nullptr;
+    QPushButton* Btn_ClearFile = nullptr;
+    QWidget* Nav = nullptr;
+    QToolButton* Nav_Prior = nullptr;
+    QToolButton* Nav_Next = nullptr;
+    QPushButton* Btn_del = nullptr;
+    QPushButton* Btn_New = nullptr;
+    QPushButton* Btn_Edit = nullptr;
+    QPushButton* Btn_Save = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_Close = nullptr;
+    QToolButton* Sbtn_Delete = nullptr; // hidden
+    QStatusBar* StatusBar1 = nullptr;
+
+    // What the two status-bar panels show.
+    QString statusHintText() const;
+    QString recordCounterText() const;
+    // The attachment as it stands in the window: pending bytes, else the stored ones; invalid
+    // when the note has none.
+    QVariant currentAttachment() const;
+
+    // Dialog filter of the attach and save-out dialogs.
+    static QString fileFilter();
+
+public Q_SLOTS:
+    void FormShow();
+    void Btn_NewClick();
+    void Btn_EditClick();
+    void Btn_SaveClick();
+    void Btn_CancelClick();
+    void Btn_delClick();
+    void Sbtn_DeleteClick() { Btn_delClick(); }
+    void Btn_AddFileClick();
+    void Btn_ClearFileClick();
+    void Sbtn_SaveAsClick();
+    void Sbtn_OpenClick();
+    void Btn_CloseClick();
+    void reject() override;
+
+protected Q_SLOTS:
+    void FormClose(QCloseEvent* event) override;
+
+protected:
+    bool hasUnsavedChanges() const override { return Addflag == 1 || Editflag == 1; }
+    QString unsavedChangesQuestion() const override;
+    bool saveUnsavedChanges() override { return saveRecord(); }
+    void discardUnsavedChanges() override { Btn_CancelClick(); }
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Mode { Viewing, Adding, Editing };
+    void buildWindow();
+    QWidget* buildFields();
+    QWidget* buildButtons();
+    void setMode(Mode mode);
+    void Ads_ActiveListAfterInsert();
+    void Ads_ActiveListBeforePost();
+    void Ds_ActiveListDataChange();
+    bool hasRows() const;
+    // Posts the note and its pending attachment together; false (and the mode kept, the user
+    // told why) when that fails.
+    bool saveRecord();
+    void storeCurrentNote();
+
+    FieldBinder* m_binder = nullptr;
+    QLabel* m_hintPanel = nullptr;
+    QLabel* m_counterPanel = nullptr;
+    // The attachment waiting to be saved with the note: unset while nothing changed; an invalid
+    // QVariant when removed; bytes when attached.
+    bool m_attachmentPending = false;
+    QVariant m_pendingAttachment;
+    bool m_shown = false;
+};
+
+} // namespace vlm

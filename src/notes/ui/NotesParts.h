@@ -1,0 +1,31 @@
+#pragma once
+// Pieces the note and reminder windows share: the title strip, buttons with their hint on the
+// status bar, and the two-panel status bar (hint, record counter).
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace vlm::notesui {
+
+// A strip across the top of a window that repeats its caption in large letters.
+QWidget* makeTitleStrip(const QString& caption, QWidget* parent, QLabel** label = nullptr);
+
+// A push button whose hint shows as tool tip and on the status bar.
+QPushButton* makeButton(const char* name, const QString& caption, const QString& hint, QWidget* parent);
+
+// A flat button with an icon of the program's set (":/icons/<icon>.svg").
+QToolButton* makeFlatButton(const char* name, const char* icon, const QString& hint, QWidget* parent);
+
+// A status bar with the hint panel (at least hintWidth wide) and the record counter; the two
+// panels are returned.
+QStatusBar* makeStatusBar(QWidget* parent, int hintWidth, QLabel** hintPanel, QLabel** counterPanel);
+
+// "Records:  <current> / <count>".
+QString recordCounter(int current, int count);
+
+} // namespace vlm::notesui

@@ -1,0 +1,51 @@
+#pragma once
+// The reminder timer: keeps the coming reminders of AlertList in memory and, on each tick of
+// the main window's one-second timer, pops up every reminder that has fallen due since the
+// previous tick, one after the other. A tick that comes late (a busy or suspended machine)
+// catches up instead of missing a reminder; a reminder already past when watching began never
+// pops up. While a pop-up is open the timer rests; when it closes the list is read again, so
+// reminders that fell due meanwhile follow, and so do reminders beyond the first 50.
+
+#include "notes/Reminders.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QTimer;
+
+namespace vlm {
+
+class TReminderWatch : public QObject {
+    Q_OBJECT
+public:
+    // timer is the main window's Timer_AlertList; its timeouts are the ticks.
+    explicit TReminderWatch(QTimer* timer, QObject* parent = nullptr);
+
+    // Reads the coming reminders (LoadAlertRec). While the timer is off, time that passed
+    // unwatched counts as past: only reminders due after now are taken.
+    void LoadAlertRec();
+    // LoadAlertRec, then switches the timer on when any reminder is coming; never off.
+    void watch();
+
+    int AlertRecCount() const { return m_list.count(); }
+    const ComingReminders& AlertRec() const { return m_list; }
+
+    // How a due reminder is shown: by default the modal pop-up "Reminder Action".
+    std::function<void(qint32 ids)> showReminder;
+
+public Q_SLOTS:
+    // One tick: no database work and no allocation unless a reminder is due.
+    void Timer_AlertListTimer();
+
+Q_SIGNALS:
+    // One or more reminders have been shown (and marked as passed).
+    void remindersShown();
+
+private:
+    QTimer* m_timer;
+    ComingReminders m_list;
+    bool m_showing = false;
+};
+
+} // namespace vlm
