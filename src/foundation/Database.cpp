@@ -59,7 +59,7 @@ QDateTime dateTimeFromDb(const QVariant& v)
 
 Database::~Database() { close(); }
 
-void Database::open(const QString& path, const QString& key)
+void Database::open(const QString& path, const QString& key, int pageSize)
 {
     close();
     const QFileInfo fi(path);
@@ -74,10 +74,10 @@ void Database::open(const QString& path, const QString& key)
         throw DbError(msg);
     }
     m_path = fi.absoluteFilePath();
-    applyKeyAndCheck(key);
+    applyKeyAndCheck(key, pageSize);
 }
 
-void Database::create(const QString& path, const QString& key)
+void Database::create(const QString& path, const QString& key, int pageSize)
 {
     close();
     if (QFileInfo::exists(path))
@@ -91,10 +91,10 @@ void Database::create(const QString& path, const QString& key)
         throw DbError(msg);
     }
     m_path = QFileInfo(path).absoluteFilePath();
-    applyKeyAndCheck(key);
+    applyKeyAndCheck(key, pageSize);
 }
 
-void Database::applyKeyAndCheck(const QString& key)
+void Database::applyKeyAndCheck(const QString& key, int pageSize)
 {
     const QByteArray k = key.toUtf8();
     // An empty key means a plain file; the engine refuses an empty key outright.
@@ -102,6 +102,11 @@ void Database::applyKeyAndCheck(const QString& key)
         const QString msg = lastError(m_db);
         close();
         throw DbError(msg);
+    }
+    // Set before the file is first read; a plain file keeps the engine's own page size.
+    if (!k.isEmpty()) {
+        const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+        sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
     }
     // The key is only tried when the file is first read; a wrong key or a foreign file fails
     // here with "file is not a database".

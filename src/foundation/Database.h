@@ -30,6 +30,11 @@ QDateTime dateTimeFromDb(const QVariant& v);
 
 class Statement;
 
+// The size of the encrypted file's pages. Every file the programs make and every open uses it:
+// a file made with another page size does not open. See docs/ARCHITECTURE.md for the figures
+// that chose it.
+inline constexpr int kCipherPageSize = 4096;
+
 class Database {
 public:
     Database() = default;
@@ -39,9 +44,11 @@ public:
 
     // Opens an existing encrypted database file. Never creates a file: a missing file, a file
     // that is not a database, and a wrong key all raise DbError.
-    void open(const QString& path, const QString& key);
+    // pageSize is for the benchmark that compares page sizes; everything else uses the one
+    // setting.
+    void open(const QString& path, const QString& key, int pageSize = kCipherPageSize);
     // Creates a new encrypted database file (used only by the database maker and tests).
-    void create(const QString& path, const QString& key);
+    void create(const QString& path, const QString& key, int pageSize = kCipherPageSize);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -63,7 +70,7 @@ public:
     QStringList tableColumns(const QString& table);
 
 private:
-    void applyKeyAndCheck(const QString& key);
+    void applyKeyAndCheck(const QString& key, int pageSize);
     void installFunctions();
 
     sqlite3* m_db = nullptr;
