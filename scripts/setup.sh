@@ -14,6 +14,7 @@ PACKAGES=(
   libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth
+  poppler-utils
 )
 
 missing=()
