@@ -151,7 +151,7 @@ private Q_SLOTS:
         row("Btn_Repetition", nullptr, "Check Repetition", true, true);
         row("Tbn_Export", nullptr, "Export as ...", false, true);
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
-        row("Tbn_Print", nullptr, "Print", false, true);
+        row("Tbn_Print", nullptr, "Print", true, true);
         row("ToolButton4", nullptr, "", false, true);
         row("Btn_Help", nullptr, "Help", false, true);
         row("Pnl_TopMain", nullptr, "", true, true);
@@ -327,9 +327,9 @@ private Q_SLOTS:
         enabled.sort();
         QCOMPARE(enabled, QStringList({"AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1",
                                        "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1",
-                                       "DeleteRecord1", "EditRecord1", "Exit1", "PMNU_ClearTrash",
-                                       "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec",
-                                       "ViewBusinessCard1"}));
+                                       "DeleteRecord1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Exit1",
+                                       "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec",
+                                       "PrintBusinessCard1", "ViewBusinessCard1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -73,6 +73,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     createTrayIcon();
     setUpTabOrder();
     connectCardCommands();
+    connectPrintCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -608,8 +609,6 @@ void TFrm_Main::loadCardList()
 }
 
 void TFrm_Main::loadReminderList() {}
-
-void TFrm_Main::loadCardPreview() {}
 
 void TFrm_Main::readSettings() { loadSettings(); }
 

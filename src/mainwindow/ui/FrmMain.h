@@ -155,6 +155,11 @@ public Q_SLOTS:
     void Tree_CtypeDragDrop(int targetId);
     void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
 
+    // Print drop-down (FrmMainPrint.cpp)
+    void PrintBusinessCard1Click();
+    void Enveinop1Click();
+    void EnvelopeNo71Click();
+
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
     void restoreFromTray();
@@ -214,6 +219,9 @@ private:
     TFrm_Find* m_find = nullptr;
     TFrm_Tautology* m_tautology = nullptr;
     void prepareCardEditor(TFrm_BCard* editor);
+
+    // Print commands and the card preview (FrmMainPrint.cpp)
+    void connectPrintCommands();
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_startUpDone = false;
