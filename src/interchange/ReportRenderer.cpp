@@ -106,8 +106,9 @@ TextBlock layOut(const QStringList& paragraphs, const QFont& font, const ReportO
         // Each paragraph takes the direction of its own first strong letter, so Arabic or
         // Hebrew lines run from the right beside Latin ones.
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setUseDesignMetrics(true);
         layout->setTextOption(option);
+        // Keep the shaped glyphs of the layout for drawing instead of shaping them again.
+        layout->setCacheEnabled(true);
         layout->beginLayout();
         for (;;) {
             QTextLine line = layout->createLine();

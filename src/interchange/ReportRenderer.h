@@ -1,8 +1,8 @@
 #pragma once
 // Draws the pages of a prepared report with QPainter, for the screen, the printer, PDF and
-// pictures alike. Text is laid out in a fixed resolution of its own with the fonts' design
-// metrics and only then scaled to the device, so lines break at the same words at every zoom
-// and on every device: what the preview shows is what prints.
+// pictures alike. Text is laid out in a fine grid of its own (a hundredth of a millimetre,
+// outlines unhinted) and only then scaled to the device, so lines break at the same words at
+// every zoom and on every device: what the preview shows is what prints.
 
 #include "interchange/ReportEngine.h"
 

@@ -268,6 +268,26 @@ private Q_SLOTS:
         QVERIFY(error.isEmpty());
     }
 
+    void theFormatPagesExampleWorks()
+    {
+        QFile doc(QStringLiteral(VLM_SOURCE_DIR "/docs/REPORT_FORMAT.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QByteArray text = doc.readAll();
+        const qsizetype from = text.indexOf("```xml\n") + 7;
+        const qsizetype to = text.indexOf("```", from);
+        QVERIFY(from > 7 && to > from);
+        QString error;
+        const ReportTemplate t = readReportXml(text.mid(from, to - from), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const PreparedReport r(t, cardData(cards(13)));
+        // 277 mm less header and footer hold six rows of two badges: twelve a page.
+        QCOMPARE(r.pageCount(), 2);
+        const QStringList first = pageTexts(r, 0);
+        QCOMPARE(first.mid(0, 3), QStringList({"Visitors", "Person 1", "Company 1\nTel: +1 555 1"}));
+        QCOMPARE(first.last(), QString("Page 1 of 2"));
+        QCOMPARE(pageTexts(r, 1), QStringList({"Visitors", "Person 13", "Company 13\nTel: +1 555 13", "Page 2 of 2"}));
+    }
+
     void readErrors_data()
     {
         QTest::addColumn<QByteArray>("xml");

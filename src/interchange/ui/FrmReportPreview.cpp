@@ -74,6 +74,10 @@ TFrm_ReportPreview::TFrm_ReportPreview(QWidget* parent)
     setMinimumSize(560, 360);
     updateCommands();
     updateZoomText();
+    // The pages take the keys first (scrolling, Home, End); the tool bar is reached by Tab.
+    setTabOrder(frxPreview, Cb_Zoom);
+    setTabOrder(Cb_Zoom, Edt_Page);
+    frxPreview->setFocus();
 }
 
 TFrm_ReportPreview::~TFrm_ReportPreview() = default;

@@ -4,7 +4,7 @@
 #include "interchange/ReportEngine.h"
 #include "interchange/ui/FrmReportPreview.h"
 
-#include <QDir>
+#include <QPointer>
 
 namespace vlm {
 
@@ -22,9 +22,10 @@ void showReportPreview(QWidget* owner, const QString& templatePath, const Report
 {
     QString error;
     std::shared_ptr<const PreparedReport> report = prepareReportFile(templatePath, data, &error);
-    auto* preview = new TFrm_ReportPreview(owner);
+    QPointer<TFrm_ReportPreview> preview = new TFrm_ReportPreview(owner);
     preview->setReport(report, error);
-    preview->exec(); // releases itself when it closes
+    preview->exec();
+    delete preview; // released here, whether or not closing it already scheduled its release
 }
 
 void showCardReportPreview(QWidget* owner, const QString& templatePath, const DataSet& cardList)
