@@ -180,11 +180,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (qobject_cast<TFrm_ImgView*>(top))
-                delete top;
-        }
-        m_w.reset();
+        m_w.reset(); // an open image viewer belongs to the main window and goes with it
         m_folder.reset();
         m_app.reset();
     }
