@@ -337,7 +337,7 @@ private Q_SLOTS:
         d->file = m_folder->filePath("card.pdf");
         auto old = ReportPrintDialogs::install(std::move(dialogs));
         panel().SpeedButton10->click();
-        ReportPrintDialogs::install(std::move(old));
+        const auto used = ReportPrintDialogs::install(std::move(old));
         QCOMPARE(d->calls, 1);
         QProcess p;
         p.start("pdftotext", {"-enc", "UTF-8", m_folder->filePath("card.pdf"), "-"});

@@ -80,7 +80,13 @@ TFrm_ReportPreview::TFrm_ReportPreview(QWidget* parent)
     frxPreview->setFocus();
 }
 
-TFrm_ReportPreview::~TFrm_ReportPreview() = default;
+TFrm_ReportPreview::~TFrm_ReportPreview()
+{
+    // The controls outlive this part of the window while they are taken down, and some still
+    // signal then (the zoom box on losing the focus): nothing may reach this window any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QToolButton* TFrm_ReportPreview::addButton(const char* name, const char* icon, const QString& text,
                                            const QString& hint, const QKeySequence& shortcut, bool showText)
