@@ -14,6 +14,7 @@ PACKAGES=(
   libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth openbox
+  poppler-utils
 )
 
 missing=()

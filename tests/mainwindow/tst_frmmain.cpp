@@ -151,7 +151,7 @@ private Q_SLOTS:
         row("Btn_Repetition", nullptr, "Check Repetition", true, true);
         row("Tbn_Export", nullptr, "Export as ...", false, true);
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
-        row("Tbn_Print", nullptr, "Print", false, true);
+        row("Tbn_Print", nullptr, "Print", true, true);
         row("ToolButton4", nullptr, "", true, true);
         row("Btn_Help", nullptr, "Help", true, true);
         row("Pnl_TopMain", nullptr, "", true, true);
@@ -325,12 +325,7 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1",
-                                       "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1",
-                                       "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Exit1",
-                                       "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
-                                       "PMNU_DelSelRec", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21",
-                                       "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Exit1", "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -75,6 +75,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectCardCommands();
     connectBannerCommands();
     connectNoteCommands();
+    connectPrintCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -574,7 +575,6 @@ void TFrm_Main::loadCardList()
     cardListPanel->loadList(CardList::rootItem());
 }
 
-void TFrm_Main::loadCardPreview() {}
 
 void TFrm_Main::readSettings() { loadSettings(); }
 

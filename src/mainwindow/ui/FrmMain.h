@@ -205,6 +205,10 @@ public Q_SLOTS:
     void View51Click();
     // Lays the panels out as layout 1 to 5 of the view menu.
     void applyLayout(int layout);
+    // Print drop-down (FrmMainPrint.cpp)
+    void PrintBusinessCard1Click();
+    void Enveinop1Click();
+    void EnvelopeNo71Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -275,6 +279,9 @@ private:
     TFrm_Find* m_find = nullptr;
     TFrm_Tautology* m_tautology = nullptr;
     void prepareCardEditor(TFrm_BCard* editor);
+
+    // Print commands and the card preview (FrmMainPrint.cpp)
+    void connectPrintCommands();
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_statusHintShown = false;
