@@ -253,6 +253,8 @@ private:
     void askForPassword();       // the login window fills this step
 
     bool hidesToTray() const;
+    // The database may only be read: every changing command is disabled.
+    void applyReadOnly();
 
     // Banners, help and the desktop commands (FrmMainBanners.cpp)
     void connectBannerCommands();
