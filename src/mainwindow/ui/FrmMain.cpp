@@ -75,6 +75,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectCardCommands();
     connectBannerCommands();
     connectNoteCommands();
+    connectAdminCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
