@@ -77,9 +77,10 @@ void TFrm_InitDB::buildWindow()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    // Tall enough for every item without scrolling.
-    const int rowHeight = Chk_ListBox->sizeHintForRow(0);
-    Chk_ListBox->setMinimumHeight(rowHeight * int(items.size()) + 2 * Chk_ListBox->frameWidth() + 8);
+    // Every item shows without scrolling, and no more room is taken.
+    Chk_ListBox->setSpacing(2);
+    const int rowHeight = Chk_ListBox->sizeHintForRow(0) + 2 * Chk_ListBox->spacing();
+    Chk_ListBox->setFixedHeight(rowHeight * int(items.size()) + 2 * Chk_ListBox->frameWidth() + 4);
     Chk_ListBox->setCurrentRow(0);
     connect(Chk_ListBox, &QListWidget::itemChanged, this, &TFrm_InitDB::Chk_ListBoxClickCheck);
 
@@ -89,7 +90,7 @@ void TFrm_InitDB::buildWindow()
     listRow->setSpacing(8);
     listRow->addWidget(Chk_ListBox, 1);
     listRow->addWidget(BitBtn3, 0, Qt::AlignTop);
-    body->addLayout(listRow, 1);
+    body->addLayout(listRow);
 
     body->addSpacing(8);
     body->addWidget(plainLabel(QStringLiteral("If you are sure to initialize the database,"), this));
@@ -102,6 +103,7 @@ void TFrm_InitDB::buildWindow()
     Edt_OK->setValidator(new CapitalsValidator(Edt_OK));
     Edt_OK->setMaximumWidth(Edt_OK->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMM")) + 16);
     body->addWidget(Edt_OK);
+    body->addStretch(1);
     layout->addLayout(body, 1);
 
     BitBtn2 = adminui::makeButton("BitBtn2", QStringLiteral("Initialize"), QString(), this);
@@ -125,8 +127,8 @@ void TFrm_InitDB::buildWindow()
     setTabOrder(BitBtn2, BitBtn1);
     Chk_ListBox->setFocus();
 
-    setMinimumSize(440, 420);
-    resize(480, 460);
+    setMinimumSize(440, 340);
+    resize(480, 370);
 }
 
 void TFrm_InitDB::FormCreate() { BitBtn3Click(); }

@@ -95,10 +95,16 @@ void TFrm_LookupList::buildWindow()
     m_link = new GridLink(EH_Title, Ads_Title, this);
     m_link->allowMove = [this] { return !m_editing; };
 
+    // The list with its navigator and counter on the left, the entry's boxes on the right, the
+    // commands below both.
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setSpacing(4);
+    listColumn->addWidget(EH_Title, 1);
+    listColumn->addWidget(buildNavigator());
     auto* body = new QHBoxLayout;
     body->setContentsMargins(12, 10, 12, 6);
     body->setSpacing(12);
-    body->addWidget(EH_Title, 3);
+    body->addLayout(listColumn, 3);
     body->addWidget(buildEditBoxes(), 2);
     layout->addLayout(body, 1);
     layout->addWidget(buildButtons());
@@ -160,11 +166,11 @@ QWidget* TFrm_LookupList::buildEditBoxes()
     return box;
 }
 
-QWidget* TFrm_LookupList::buildButtons()
+QWidget* TFrm_LookupList::buildNavigator()
 {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 4, 12, 10);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
     Nav = new QWidget(bar);
@@ -187,6 +193,19 @@ QWidget* TFrm_LookupList::buildButtons()
     row->addWidget(Pnl_State);
     row->addStretch(1);
 
+    connect(Nav_Prior, &QToolButton::clicked, this, [this] { Ads_Title->prior(); });
+    connect(Nav_Next, &QToolButton::clicked, this, [this] { Ads_Title->next(); });
+    return bar;
+}
+
+QWidget* TFrm_LookupList::buildButtons()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 4, 12, 10);
+    row->setSpacing(6);
+    row->addStretch(1);
+
     const QStringList& hints = m_list.hints;
     auto hint = [&hints](int i) { return hints.value(i); };
     Btn_Add = adminui::makeButton("Btn_Add", QStringLiteral("&New"), hint(0), bar);
@@ -198,8 +217,6 @@ QWidget* TFrm_LookupList::buildButtons()
     for (QPushButton* b : {Btn_Add, Btn_Edit, Btn_Del, Btn_Save, Btn_Cancel, Btn_Close})
         row->addWidget(b);
 
-    connect(Nav_Prior, &QToolButton::clicked, this, [this] { Ads_Title->prior(); });
-    connect(Nav_Next, &QToolButton::clicked, this, [this] { Ads_Title->next(); });
     connect(Btn_Add, &QPushButton::clicked, this, &TFrm_LookupList::Btn_AddClick);
     connect(Btn_Edit, &QPushButton::clicked, this, &TFrm_LookupList::Btn_EditClick);
     connect(Btn_Del, &QPushButton::clicked, this, &TFrm_LookupList::Btn_DelClick);

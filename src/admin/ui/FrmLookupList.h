@@ -73,6 +73,7 @@ protected:
 private:
     void buildWindow();
     QWidget* buildEditBoxes();
+    QWidget* buildNavigator();
     QWidget* buildButtons();
     void setEditing(bool editing);
     bool hasRows() const;
