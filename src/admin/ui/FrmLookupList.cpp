@@ -328,7 +328,7 @@ bool TFrm_LookupList::saveEntry()
         Ads_Title->post();
     } catch (const DbError& e) {
         // Nothing was stored: the entry stays in the boxes for another try.
-        ShowMsg(e.message(), kInfo, QStringLiteral("error"));
+        ShowMsg(QStringLiteral("The entry could not be saved:\n") + e.message(), kInfo, QStringLiteral("error"));
         Edt_Title->setFocus();
         return false;
     }
