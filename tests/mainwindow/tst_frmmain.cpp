@@ -325,7 +325,7 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Exit1", "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Exit1", "Help2", "Homepage1", "Importancelevel1", "Initialize1", "ModefyInfoFromType1", "ModifyActionType1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
     }
 
     void cardListFilterFieldsPairUp()

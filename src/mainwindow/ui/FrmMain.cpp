@@ -78,6 +78,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectBannerCommands();
     connectNoteCommands();
     connectPrintCommands();
+    connectAdminCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);

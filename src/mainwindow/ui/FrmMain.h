@@ -143,8 +143,7 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
-    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
+    // Outlook1Click, Excel1Click, DatabaseRestore1Click, FieldC1Click,
     // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
 public Q_SLOTS:
     void Exit1Click();
@@ -154,6 +153,15 @@ public Q_SLOTS:
     void CardType1Click();
     void CheckTautology1Click();
     void Help2Click();
+    // The lookup list setup windows and database initialisation (FrmMainAdmin.cpp)
+    void itleType1Click();
+    void Importancelevel1Click();
+    void ModefyInfoFromType1Click();
+    void ModifyActionType1Click();
+    void Initialize1Click();
+    // Reads the tree, the card list with its notes, and the reminders again after the database
+    // was initialized.
+    void reloadAfterInitialize();
 
     // Card list commands
     void Tbn_PriorClick();
@@ -270,6 +278,8 @@ private:
     // card was deleted for good.
     bool deleteOrTrash(qint64 ids, const QVariant& recState, int trashId);
     QVariant recStateOf(qint64 ids) const;
+    // Lookup lists and initialisation wiring (FrmMainAdmin.cpp)
+    void connectAdminCommands();
     // Notes and reminders wiring (FrmMainNotes.cpp)
     void connectNoteCommands();
     void openContactNotes(bool addNew);
