@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <cmath>
 #include <cstring>
 
 namespace vlm {
@@ -159,6 +160,14 @@ struct Sheet {
 
 } // namespace
 
+int XlsWriter::maxTextLength(const QString& text)
+{
+    // A text must fit in two records (see writeSharedStrings): 16,444 one-byte characters or
+    // 8,221 two-byte ones.
+    const int fits = fitsOneByte(text.left(16444)) ? 16444 : 8221;
+    return std::min(fits, kMaxTextLength);
+}
+
 struct XlsWriter::Impl {
     std::vector<Sheet> sheets;
     SharedStrings sst;
@@ -261,8 +270,11 @@ struct XlsWriter::Impl {
             const QString& s = sst.strings[i];
             const bool compressed = fitsOneByte(s);
             const int charBytes = compressed ? 1 : 2;
-            // The count and flags stay together with at least the first character.
-            if (used() + 3 + (s.isEmpty() ? 0 : charBytes) > kMaxRecordData)
+            // The count and flags stay together with at least the first character, and a text
+            // spans at most two records: some readers cannot follow a text further.
+            const qsizetype firstRoom = std::max<qsizetype>(0, kMaxRecordData - used() - 3) / charBytes;
+            const qsizetype nextRoom = (kMaxRecordData - 1) / charBytes;
+            if (used() + 3 + (s.isEmpty() ? 0 : charBytes) > kMaxRecordData || s.size() > firstRoom + nextRoom)
                 startContinue();
             if (i % perBucket == 0)
                 buckets.push_back({quint32(out.size()), quint16(out.size() - recStart)});
@@ -347,7 +359,7 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         case XlsCell::Heading: {
             if (cell.text.isEmpty())
                 continue;
-            const QString text = cell.text.left(kMaxTextLength);
+            const QString text = cell.text.left(maxTextLength(cell.text));
             const bool wrapped = text.contains(QLatin1Char('\n'));
             put16(b, cell.kind == XlsCell::Heading ? kXfHeading : wrapped ? kXfWrapped : kXfGeneral);
             put32(b, d->sst.add(text));
@@ -356,8 +368,14 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         }
         case XlsCell::Number:
             put16(b, kXfGeneral);
-            putDouble(b, cell.number);
-            record(row.cells, 0x0203, b); // NUMBER
+            if (std::isfinite(cell.number) && cell.number == std::floor(cell.number) && std::fabs(cell.number) < (1 << 29)) {
+                // Whole numbers in the compact form, which readers give back as integers.
+                put32(b, (quint32(qint32(cell.number)) << 2) | 0x2);
+                record(row.cells, 0x027E, b); // RK
+            } else {
+                putDouble(b, cell.number);
+                record(row.cells, 0x0203, b); // NUMBER
+            }
             break;
         case XlsCell::Date:
         case XlsCell::DateTime:
