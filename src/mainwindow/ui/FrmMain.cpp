@@ -73,6 +73,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     createTrayIcon();
     setUpTabOrder();
     connectCardCommands();
+    connectInterchangeCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);

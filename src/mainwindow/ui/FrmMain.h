@@ -27,6 +27,7 @@ class DataSet;
 class DataSetModel;
 class CardListPanel;
 class TFrm_BCard;
+enum class ListExportFormat;
 class TFrm_Find;
 class TFrm_Tautology;
 class CardTypePanel;
@@ -120,7 +121,7 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
+    // Initialize1Click, DatabaseRestore1Click, FieldC1Click,
     // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
     // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click, Homepage1Click,
     // ContactSupport1Click, SendFeedback1Click, About1Click.
@@ -154,6 +155,15 @@ public Q_SLOTS:
     void Tree_CtypeChange(int id, const QString& caption);
     void Tree_CtypeDragDrop(int targetId);
     void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
+
+    // Import and export (FrmMainInterchange.cpp)
+    void Outlook1Click();
+    void Excel1Click();
+    void EXCELFile1Click();
+    void TextFile1Click();
+    void HTMLFile1Click();
+    void VCardFile1Click();
+    void VCard3File1Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -214,6 +224,10 @@ private:
     TFrm_Find* m_find = nullptr;
     TFrm_Tautology* m_tautology = nullptr;
     void prepareCardEditor(TFrm_BCard* editor);
+
+    // Import and export wiring (FrmMainInterchange.cpp)
+    void connectInterchangeCommands();
+    void exportCardList(ListExportFormat format, const QString& filter);
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_startUpDone = false;
