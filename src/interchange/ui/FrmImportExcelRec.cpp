@@ -268,21 +268,22 @@ void TFrm_ImportExcelRec::buildLayout()
     EH_Caption->setColumnHidden(1, true);
     EH_Caption->setColumnHidden(3, true);
     EH_Caption->verticalHeader()->setDefaultSectionSize(EH_Caption->fontMetrics().height() + 6);
-    EH_Caption->horizontalHeader()->setStretchLastSection(true);
-    EH_Caption->setColumnWidth(0, 190);
-    EH_Caption->setMinimumSize(380, 260);
+    // The two shown columns share the width, so neither caption is cut at any scale.
+    EH_Caption->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    EH_Caption->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    EH_Caption->setMinimumSize(380, 160);
     relationLabel->setBuddy(EH_Caption);
     body->addWidget(EH_Caption, 2, 0);
 
     LB_Caption = new ProvidedFieldList(this);
     LB_Caption->setObjectName(QStringLiteral("LB_Caption"));
-    LB_Caption->setMinimumSize(200, 260);
+    LB_Caption->setMinimumSize(200, 160);
     providedLabel->setBuddy(LB_Caption);
     body->addWidget(LB_Caption, 2, 1);
     LB_Name = new QListWidget(this);
     LB_Name->setObjectName(QStringLiteral("LB_Name"));
     LB_Name->hide();
-    body->setColumnStretch(0, 3);
+    body->setColumnStretch(0, 5);
     body->setColumnStretch(1, 2);
     body->setRowStretch(2, 1);
     layout->addLayout(body, 1);
