@@ -72,12 +72,82 @@ QString textField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The day number of a stored date-time ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss"), read without
+// the general date parser, which would cost more than the rest of a row; nothing for other
+// texts and for days before 1900, which a spreadsheet cannot show as dates.
+std::optional<double> storedDateSerial(const QString& s, bool* withTime)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return std::nullopt;
+    int digits[14];
+    int n = 0;
+    static constexpr int kPositions[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    for (int p : kPositions) {
+        if (p >= s.size())
+            break;
+        const char16_t c = s.at(p).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[n++] = c - u'0';
+    }
+    auto number = [&](int from, int count) {
+        int v = 0;
+        for (int k = from; k < from + count; ++k)
+            v = v * 10 + digits[k];
+        return v;
+    };
+    if (s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    if (!date.isValid() || date < QDate(1900, 1, 1))
+        return std::nullopt;
+    int seconds = 0;
+    if (s.size() == 19) {
+        const int h = number(8, 2);
+        const int m = number(10, 2);
+        const int sec = number(12, 2);
+        if (s.at(10) != QLatin1Char(' ') || s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':') || h > 23
+            || m > 59 || sec > 59)
+            return std::nullopt;
+        seconds = (h * 60 + m) * 60 + sec;
+    }
+    *withTime = seconds != 0;
+    double days = double(QDate(1899, 12, 30).daysTo(date));
+    if (date < QDate(1900, 3, 1))
+        days -= 1; // the 29 February 1900 that spreadsheets count
+    return days + seconds / 86400.0;
+}
+
+// A value as page text: markup characters escaped, line breaks as <br>.
 QString htmlText(const QString& s)
 {
-    QString out = s.toHtmlEscaped();
-    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    qsizetype i = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t u = s.at(i).unicode();
+        if (u == u'<' || u == u'>' || u == u'&' || u == u'"' || u == u'\'' || u == u'\n' || u == u'\r')
+            break;
+    }
+    if (i == s.size())
+        return s; // most values: nothing to escape, nothing copied
+    QString out = s.left(i);
+    out.reserve(s.size() + 16);
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        switch (c.unicode()) {
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        case u'\'': out += QLatin1String("&#39;"); break;
+        case u'\r':
+            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("<br>");
+            break;
+        case u'\n': out += QLatin1String("<br>"); break;
+        default: out += c;
+        }
+    }
     return out;
 }
 
@@ -232,9 +302,10 @@ std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>
                 break;
             }
             case ExportColumn::DateTime: {
-                const QDateTime dt = dateTimeFromDb(v);
-                const bool ok = dt.isValid() && dt.date() >= QDate(1900, 1, 1);
-                cell = ok ? XlsCell::ofDate(dt, dt.time() != QTime(0, 0)) : XlsCell::ofText(v.toString());
+                const QString text = v.toString();
+                bool withTime = false;
+                const std::optional<double> serial = storedDateSerial(text, &withTime);
+                cell = serial ? XlsCell::ofDateSerial(*serial, withTime) : XlsCell::ofText(text);
                 break;
             }
             case ExportColumn::Text:
@@ -258,6 +329,9 @@ bool writeVCardList(QIODevice& out, const DataSet& rows, Database& db, VCardVers
     const int idsCol = rows.fieldIndex(QStringLiteral("Ids"));
     const int fullCompanyCol = rows.fieldIndex(QStringLiteral("CompanyName1"));
     Statement image(db, QStringLiteral("select BcImage from BcImage where BC_IDs=@Card and BcImage is not null"));
+    // One read transaction for all the lookups: each on its own would take and drop the file's
+    // locks again, which costs more than the lookup.
+    Transaction reading(db);
     Buffered b(out);
     const int total = rows.recordCount();
     for (int r = 0; r < total; ++r) {

@@ -8,19 +8,33 @@ namespace vlm {
 
 namespace {
 
-QString escaped(QString text)
+QString escaped(const QString& text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    bool plain = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'\n' || u == u'\r' || u == u',' || u == u';') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text; // most values: nothing to escape, nothing copied
     QString out;
     out.reserve(text.size() + 8);
-    for (QChar c : std::as_const(text)) {
-        switch (c.unicode()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
         case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\r':
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("\\n");
+            break;
         case u'\n': out += QLatin1String("\\n"); break;
         case u',': out += QLatin1String("\\,"); break;
         case u';': out += QLatin1String("\\;"); break;
-        default: out += c;
+        default: out += QChar(u);
         }
     }
     return out;
@@ -28,25 +42,20 @@ QString escaped(QString text)
 
 class Writer {
 public:
+    Writer() { m_out.reserve(1024); }
+
     // One content line, folded so that no line exceeds 75 bytes (a character is never split).
-    void line(const QString& nameAndParams, const QByteArray& value)
+    void line(QByteArrayView nameAndParams, QByteArrayView value)
     {
-        const QByteArray whole = nameAndParams.toUtf8() + ':' + value;
-        qsizetype start = 0;
-        qsizetype limit = 75;
-        while (whole.size() - start > limit) {
-            qsizetype cut = start + limit;
-            while (cut > start && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
-                --cut; // back to the start of a character
-            m_out += whole.mid(start, cut - start);
-            m_out += "\r\n ";
-            start = cut;
-            limit = 74; // after the leading blank
-        }
-        m_out += whole.mid(start);
-        m_out += "\r\n";
+        const qsizetype start = m_out.size();
+        m_out.append(nameAndParams);
+        m_out.append(':');
+        m_out.append(value);
+        if (m_out.size() - start > 75)
+            fold(start);
+        m_out.append("\r\n", 2);
     }
-    void text(const QString& nameAndParams, const QString& value)
+    void text(QByteArrayView nameAndParams, const QString& value)
     {
         if (!value.isEmpty())
             line(nameAndParams, escaped(value).toUtf8());
@@ -54,6 +63,24 @@ public:
     QByteArray result() const { return m_out; }
 
 private:
+    void fold(qsizetype start)
+    {
+        const QByteArray whole = m_out.mid(start);
+        m_out.truncate(start);
+        qsizetype from = 0;
+        qsizetype limit = 75;
+        while (whole.size() - from > limit) {
+            qsizetype cut = from + limit;
+            while (cut > from && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80)
+                --cut; // back to the start of a character
+            m_out.append(whole.constData() + from, cut - from);
+            m_out.append("\r\n ", 3);
+            from = cut;
+            limit = 74; // after the leading blank
+        }
+        m_out.append(whole.constData() + from, whole.size() - from);
+    }
+
     QByteArray m_out;
 };
 
@@ -92,62 +119,60 @@ QByteArray vcardText(const VCardCard& card, const QString& fullName, VCardVersio
 {
     const bool v4 = version == VCardVersion::V4;
     Writer w;
-    w.line(QStringLiteral("BEGIN"), "VCARD");
-    w.line(QStringLiteral("VERSION"), v4 ? "4.0" : "3.0");
-    w.line(QStringLiteral("FN"), escaped(fullName).toUtf8());
-    w.line(QStringLiteral("N"), (escaped(card.lastName) + QLatin1Char(';') + escaped(card.firstName) + QLatin1String(";;;"))
-                                    .toUtf8());
-    w.text(QStringLiteral("NICKNAME"), card.nickName);
-    if (!card.company.isEmpty())
-        w.line(QStringLiteral("ORG"), escaped(card.company).toUtf8());
-    w.text(QStringLiteral("TITLE"), card.title);
+    w.line("BEGIN", "VCARD");
+    w.line("VERSION", v4 ? "4.0" : "3.0");
+    w.line("FN", escaped(fullName).toUtf8());
+    w.line("N", (escaped(card.lastName) + QLatin1Char(';') + escaped(card.firstName) + QLatin1String(";;;")).toUtf8());
+    w.text("NICKNAME", card.nickName);
+    w.text("ORG", card.company);
+    w.text("TITLE", card.title);
     if (!card.address.isEmpty() || !card.postalCode.isEmpty())
-        w.line(v4 ? QStringLiteral("ADR;TYPE=work") : QStringLiteral("ADR;TYPE=WORK"),
+        w.line(v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK",
                (QLatin1String(";;") + escaped(card.address) + QLatin1String(";;;") + escaped(card.postalCode)
                 + QLatin1Char(';'))
                    .toUtf8());
     const struct {
         const QString& number;
-        const char* types4;
-        const char* types3;
+        const char* name4;
+        const char* name3;
     } phones[] = {
-        {card.companyMainTel, "work,main", "WORK,MAIN"},
-        {card.businessTel, "work,voice", "WORK,VOICE"},
-        {card.businessFax, "work,fax", "WORK,FAX"},
-        {card.otherFax, "fax", "FAX"},
-        {card.mobile, "cell", "CELL"},
+        {card.companyMainTel, "TEL;TYPE=work,main", "TEL;TYPE=WORK,MAIN"},
+        {card.businessTel, "TEL;TYPE=work,voice", "TEL;TYPE=WORK,VOICE"},
+        {card.businessFax, "TEL;TYPE=work,fax", "TEL;TYPE=WORK,FAX"},
+        {card.otherFax, "TEL;TYPE=fax", "TEL;TYPE=FAX"},
+        {card.mobile, "TEL;TYPE=cell", "TEL;TYPE=CELL"},
     };
     for (const auto& p : phones)
-        w.text(QStringLiteral("TEL;TYPE=") + QLatin1String(v4 ? p.types4 : p.types3), p.number);
+        w.text(v4 ? p.name4 : p.name3, p.number);
     for (const QString* e : {&card.email0, &card.email1})
-        w.text(v4 ? QStringLiteral("EMAIL;TYPE=work") : QStringLiteral("EMAIL;TYPE=INTERNET,WORK"), *e);
+        w.text(v4 ? "EMAIL;TYPE=work" : "EMAIL;TYPE=INTERNET,WORK", *e);
     if (!card.website.isEmpty())
-        w.line(QStringLiteral("URL"), uriValue(card.website));
+        w.line("URL", uriValue(card.website));
     const QString bday = birthdayValue(card.birthday, version);
     if (!bday.isEmpty())
-        w.line(QStringLiteral("BDAY"), bday.toUtf8());
-    w.text(QStringLiteral("NOTE"), card.notes);
+        w.line("BDAY", bday.toLatin1());
+    w.text("NOTE", card.notes);
     const struct {
         const QString& handle;
         const char* scheme;
         const char* property3;
-    } messaging[] = {{card.msn, "msn", "X-MSN"}, {card.icq, "icq", "X-ICQ"}, {card.aim, "aim", "X-AIM"}};
+    } messaging[] = {{card.msn, "msn:", "X-MSN"}, {card.icq, "icq:", "X-ICQ"}, {card.aim, "aim:", "X-AIM"}};
     for (const auto& m : messaging) {
         if (m.handle.isEmpty())
             continue;
         if (v4)
-            w.line(QStringLiteral("IMPP"), QByteArray(m.scheme) + ':' + uriValue(m.handle));
+            w.line("IMPP", QByteArray(m.scheme) + uriValue(m.handle));
         else
-            w.text(QLatin1String(m.property3), m.handle);
+            w.text(m.property3, m.handle);
     }
     if (!card.photo.isEmpty()) {
-        const QString type = imageType(card.photo);
+        const QByteArray type = imageType(card.photo).toLatin1();
         if (v4)
-            w.line(QStringLiteral("PHOTO"), "data:image/" + type.toLatin1() + ";base64," + card.photo.toBase64());
+            w.line("PHOTO", "data:image/" + type + ";base64," + card.photo.toBase64());
         else
-            w.line(QStringLiteral("PHOTO;ENCODING=b;TYPE=") + type.toUpper(), card.photo.toBase64());
+            w.line("PHOTO;ENCODING=b;TYPE=" + type.toUpper(), card.photo.toBase64());
     }
-    w.line(QStringLiteral("END"), "VCARD");
+    w.line("END", "VCARD");
     return w.result();
 }
 

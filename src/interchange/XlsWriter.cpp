@@ -29,14 +29,14 @@ constexpr quint16 kFmtDateTime = 165;
 
 void put16(QByteArray& b, quint32 v)
 {
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
+    const char bytes[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+    b.append(bytes, 2);
 }
 
 void put32(QByteArray& b, quint32 v)
 {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
+    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    b.append(bytes, 4);
 }
 
 void putDouble(QByteArray& b, double v)
@@ -60,7 +60,7 @@ void record(QByteArray& out, quint16 type, const QByteArray& data)
     out += data;
 }
 
-bool fitsOneByte(const QString& s)
+bool fitsOneByte(QStringView s)
 {
     for (QChar c : s)
         if (c.unicode() > 0xFF)
@@ -70,12 +70,31 @@ bool fitsOneByte(const QString& s)
 
 void putChars(QByteArray& b, const QString& s, qsizetype from, qsizetype count, bool compressed)
 {
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (compressed)
-            b.append(char(s.at(i).unicode()));
-        else
+    if (compressed) {
+        const qsizetype at = b.size();
+        b.resize(at + count);
+        char* out = b.data() + at;
+        const QChar* in = s.constData() + from;
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = char(in[i].unicode());
+    } else if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        b.append(reinterpret_cast<const char*>(s.utf16() + from), count * 2);
+    } else {
+        for (qsizetype i = from; i < from + count; ++i)
             put16(b, s.at(i).unicode());
     }
+}
+
+// The start of a cell record: type, length, row, column and cell style.
+void cellHeader(QByteArray& b, quint16 type, quint16 length, quint16 row, quint16 column, quint16 xf)
+{
+    const quint16 fields[] = {type, length, row, column, xf};
+    char bytes[10];
+    for (int k = 0; k < 5; ++k) {
+        bytes[2 * k] = char(fields[k] & 0xFF);
+        bytes[2 * k + 1] = char(fields[k] >> 8);
+    }
+    b.append(bytes, 10);
 }
 
 // A string with a one-byte (names) or two-byte (formats) character count.
@@ -142,11 +161,11 @@ struct SharedStrings {
     }
 };
 
+// A row waiting for its block to be written: the block's ROW records come before its cells.
 struct PendingRow {
     quint16 number;
     quint16 firstColumn;
     quint16 lastColumnPlusOne;
-    QByteArray cells;
 };
 
 struct Sheet {
@@ -156,16 +175,21 @@ struct Sheet {
     std::vector<int> widths;
     QByteArray body; // row blocks and cells
     std::vector<PendingRow> block;
+    QByteArray blockCells; // the cells of the rows in block, reused from block to block
 };
 
 } // namespace
+
+XlsCell XlsCell::ofDate(const QDateTime& d, bool withTime)
+{
+    return ofDateSerial(dateTimeToSpreadsheetSerial(d), withTime);
+}
 
 int XlsWriter::maxTextLength(const QString& text)
 {
     // A text must fit in two records (see writeSharedStrings): 16,444 one-byte characters or
     // 8,221 two-byte ones.
-    const int fits = fitsOneByte(text.left(16444)) ? 16444 : 8221;
-    return std::min(fits, kMaxTextLength);
+    return fitsOneByte(QStringView(text).left(16444)) ? 16444 : 8221;
 }
 
 struct XlsWriter::Impl {
@@ -175,19 +199,17 @@ struct XlsWriter::Impl {
     void flushBlock(Sheet& s)
     {
         for (const PendingRow& r : s.block) {
-            QByteArray b;
-            put16(b, r.number);
-            put16(b, r.firstColumn);
-            put16(b, r.lastColumnPlusOne);
-            put16(b, 0x00FF); // default height
-            put16(b, 0);
-            put16(b, 0);
-            put16(b, 0x0100);
-            put16(b, kXfGeneral);
-            record(s.body, 0x0208, b); // ROW
+            char b[20];
+            const quint16 fields[] = {0x0208, 16, r.number, r.firstColumn, r.lastColumnPlusOne,
+                                      0x00FF, 0, 0, 0x0100, kXfGeneral}; // ROW, default height
+            for (int k = 0; k < 10; ++k) {
+                b[2 * k] = char(fields[k] & 0xFF);
+                b[2 * k + 1] = char(fields[k] >> 8);
+            }
+            s.body.append(b, 20);
         }
-        for (const PendingRow& r : s.block)
-            s.body += r.cells;
+        s.body += s.blockCells;
+        s.blockCells.clear();
         s.block.clear();
     }
 
@@ -345,13 +367,13 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         throw std::length_error("the worksheet is full");
     if (cells.size() > size_t(kMaxColumns))
         throw std::length_error("the row is too wide");
-    PendingRow row{quint16(s.rows), 0, 0, {}};
+    PendingRow row{quint16(s.rows), 0, 0};
+    QByteArray& out = s.blockCells;
+    const quint16 r = quint16(s.rows);
     bool any = false;
     for (size_t c = 0; c < cells.size(); ++c) {
         const XlsCell& cell = cells[c];
-        QByteArray b;
-        put16(b, quint32(s.rows));
-        put16(b, quint32(c));
+        const quint16 col = quint16(c);
         switch (cell.kind) {
         case XlsCell::Empty:
             continue;
@@ -359,40 +381,44 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         case XlsCell::Heading: {
             if (cell.text.isEmpty())
                 continue;
-            const QString text = cell.text.left(maxTextLength(cell.text));
-            const bool wrapped = text.contains(QLatin1Char('\n'));
-            put16(b, cell.kind == XlsCell::Heading ? kXfHeading : wrapped ? kXfWrapped : kXfGeneral);
-            put32(b, d->sst.add(text));
-            record(row.cells, 0x00FD, b); // LABELSST
+            bool oneByte = true;
+            bool wrapped = false;
+            for (QChar ch : cell.text) {
+                oneByte = oneByte && ch.unicode() <= 0xFF;
+                wrapped = wrapped || ch == QLatin1Char('\n');
+            }
+            const int limit = oneByte ? 16444 : maxTextLength(cell.text);
+            const QString text = cell.text.size() > limit ? cell.text.left(limit) : cell.text;
+            cellHeader(out, 0x00FD, 10, r, col, // LABELSST
+                       cell.kind == XlsCell::Heading ? kXfHeading : wrapped ? kXfWrapped : kXfGeneral);
+            put32(out, d->sst.add(text));
             break;
         }
         case XlsCell::Number:
-            put16(b, kXfGeneral);
             if (std::isfinite(cell.number) && cell.number == std::floor(cell.number) && std::fabs(cell.number) < (1 << 29)) {
                 // Whole numbers in the compact form, which readers give back as integers.
-                put32(b, (quint32(qint32(cell.number)) << 2) | 0x2);
-                record(row.cells, 0x027E, b); // RK
+                cellHeader(out, 0x027E, 10, r, col, kXfGeneral); // RK
+                put32(out, (quint32(qint32(cell.number)) << 2) | 0x2);
             } else {
-                putDouble(b, cell.number);
-                record(row.cells, 0x0203, b); // NUMBER
+                cellHeader(out, 0x0203, 14, r, col, kXfGeneral); // NUMBER
+                putDouble(out, cell.number);
             }
             break;
         case XlsCell::Date:
         case XlsCell::DateTime:
-            put16(b, cell.kind == XlsCell::Date ? kXfDate : kXfDateTime);
-            putDouble(b, dateTimeToSpreadsheetSerial(cell.dateTime));
-            record(row.cells, 0x0203, b);
+            cellHeader(out, 0x0203, 14, r, col, cell.kind == XlsCell::Date ? kXfDate : kXfDateTime);
+            putDouble(out, cell.number);
             break;
         }
         if (!any)
-            row.firstColumn = quint16(c);
+            row.firstColumn = col;
         row.lastColumnPlusOne = quint16(c + 1);
         any = true;
     }
     s.rows += 1;
     s.columns = std::max(s.columns, int(cells.size()));
     if (any) {
-        s.block.push_back(std::move(row));
+        s.block.push_back(row);
         if (s.block.size() == 32)
             d->flushBlock(s);
     }

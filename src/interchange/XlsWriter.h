@@ -17,13 +17,14 @@ struct XlsCell {
     enum Kind { Empty, Text, Number, Date, DateTime, Heading };
     Kind kind = Empty;
     QString text;      // Text and Heading
-    double number = 0; // Number
-    QDateTime dateTime; // Date and DateTime
+    double number = 0; // Number; for Date and DateTime the day number with the time as fraction
 
-    static XlsCell ofText(const QString& t) { return {Text, t, 0, {}}; }
-    static XlsCell ofHeading(const QString& t) { return {Heading, t, 0, {}}; }
-    static XlsCell ofNumber(double v) { return {Number, {}, v, {}}; }
-    static XlsCell ofDate(const QDateTime& d, bool withTime) { return {withTime ? DateTime : Date, {}, 0, d}; }
+    static XlsCell ofText(const QString& t) { return {Text, t, 0}; }
+    static XlsCell ofHeading(const QString& t) { return {Heading, t, 0}; }
+    static XlsCell ofNumber(double v) { return {Number, {}, v}; }
+    static XlsCell ofDate(const QDateTime& d, bool withTime);
+    // A date given as its day number (1900 date system, see dateTimeToSpreadsheetSerial).
+    static XlsCell ofDateSerial(double serial, bool withTime) { return {withTime ? DateTime : Date, {}, serial}; }
 };
 
 class XlsWriter {
