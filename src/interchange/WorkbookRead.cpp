@@ -34,7 +34,7 @@ Worksheet readWorkbookFile(const QString& path, const QLocale& locale)
         throw WorkbookError(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     switch (detectWorkbookFormat(data)) {
     case WorkbookFormat::Xls:
-        return readXls(path, locale);
+        return readXls(data, locale);
     case WorkbookFormat::Xlsx:
         return readXlsx(data, locale);
     case WorkbookFormat::Ods:

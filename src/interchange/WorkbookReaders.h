@@ -1,6 +1,6 @@
 #pragma once
 // Reading the first worksheet of a workbook file: Excel 2007 and later (.xlsx), OpenDocument
-// (.ods), Excel 97-2003 (.xls) and comma-separated text (.csv). Each reader raises
+// (.ods), Excel 97-2003 and 5.0/95 (.xls) and comma-separated text (.csv). Each reader raises
 // WorkbookError with a reason a user can act on; none trusts the file's sizes or counts.
 
 #include "interchange/WorkbookSheet.h"
@@ -20,7 +20,7 @@ WorkbookFormat detectWorkbookFormat(const QByteArray& data);
 // The readers. Displayed texts use the locale's decimal point, grouping, names and short date.
 Worksheet readXlsx(const QByteArray& data, const QLocale& locale = QLocale());
 Worksheet readOds(const QByteArray& data);
-Worksheet readXls(const QString& path, const QLocale& locale = QLocale());
+Worksheet readXls(const QByteArray& data, const QLocale& locale = QLocale());
 Worksheet readCsv(const QByteArray& data);
 
 // Reads the file in whichever format it has. Files larger than kMaxWorkbookBytes are refused.

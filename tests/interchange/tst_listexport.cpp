@@ -123,15 +123,17 @@ private slots:
         const ExportOutcome out = exportList(path("my.cards"), ListExportFormat::Excel, list(), kColumns, db());
         QVERIFY(out.written);
         QCOMPARE(out.path, path("my.xls"));
-        const Worksheet sheet = readXls(out.path);
+        const Worksheet sheet = readWorkbookFile(out.path);
         QCOMPARE(sheet.rowCount(), 3);
         QCOMPARE(sheet.columnCount(), 5);
         QCOMPARE(sheet.displayText(1, 3), QString("Notes <all>"));
         QCOMPARE(sheet.displayText(2, 1), QString("1"));
         QCOMPARE(sheet.displayText(2, 3), QString("line one\nline two\twith a tab"));
-        QCOMPARE(sheet.valueText(2, 4), QString("1985-04-12")); // a date cell, not a text
-        QCOMPARE(sheet.valueText(2, 5), QString("2024-03-15 14:30:00"));
-        QCOMPARE(sheet.valueText(3, 5), QString("2024-03-16"));
+        // Dates are numbers shown in a date format.
+        QCOMPARE(sheet.valueText(2, 4), QString("31149"));
+        QCOMPARE(sheet.displayText(2, 4), QString("1985-04-12"));
+        QCOMPARE(sheet.displayText(2, 5), QString("2024-03-15 14:30:00"));
+        QCOMPARE(sheet.displayText(3, 5), QString("2024-03-16"));
         QCOMPARE(sheet.displayText(3, 4), QString());
     }
 
@@ -156,7 +158,7 @@ private slots:
             QVERIFY(bytes.contains("<th>Edit Date</th></tr>\n</thead>\n<tbody>\n</tbody>"));
             break;
         default: {
-            const Worksheet sheet = readXls(out.path);
+            const Worksheet sheet = readWorkbookFile(out.path);
             QCOMPARE(sheet.rowCount(), 1);
             QCOMPARE(sheet.displayText(1, 5), QString("Edit Date"));
         }
@@ -221,7 +223,7 @@ private slots:
         f.write(*bytes);
         f.close();
         // The first sheet holds the heading and 65,535 cards; the next one the rest.
-        const Worksheet first = readXls(f.fileName());
+        const Worksheet first = readWorkbookFile(f.fileName());
         QCOMPARE(first.rowCount(), 65536);
         QCOMPARE(first.displayText(1, 1), QString("Card_ID"));
         QCOMPARE(first.displayText(65536, 1), QString("65535"));

@@ -6,6 +6,8 @@
 #include "interchange/WorkbookReaders.h"
 
 #include <QStringDecoder>
+#include <cstring>
+#include <functional>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,74 @@ QByteArray utf16(const QString& s, bool littleEndian, bool bom)
 }
 
 QByteArray latin(const char* s) { return QByteArray(s); }
+
+// BIFF records built by hand, for what the program's own writer never produces.
+QByteArray le16(quint32 v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); }
+QByteArray le32(quint32 v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+QByteArray le64(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    return le32(quint32(bits)) + le32(quint32(bits >> 32));
+}
+QByteArray rec(quint16 type, const QByteArray& data) { return le16(type) + le16(quint32(data.size())) + data; }
+QByteArray cellStart(int row, int col, int xf) { return le16(row) + le16(col) + le16(xf); }
+QByteArray wideChars(const QString& s)
+{
+    QByteArray out;
+    for (QChar c : s)
+        out += le16(c.unicode());
+    return out;
+}
+QByteArray bof(quint16 version, quint16 kind) { return rec(0x0809, le16(version) + le16(kind) + QByteArray(12, '\0')); }
+
+// A workbook stream: global records with the sheet list, then a chart sheet and a worksheet.
+QByteArray biffStream(const QByteArray& globals, const std::function<QByteArray(quint32)>& sheetList,
+                      const QByteArray& worksheet, quint16 version)
+{
+    const QByteArray chart = bof(version, 0x0020) + rec(0x000A, {});
+    const QByteArray start = bof(version, 0x0005) + globals;
+    const quint32 listSize = quint32(sheetList(0).size());
+    const quint32 chartAt = quint32(start.size()) + listSize + 4;
+    const QByteArray list = sheetList(chartAt);
+    return start + list + rec(0x000A, {}) + chart + worksheet;
+}
+
+// A compound file (version 3) whose Workbook stream lies in the mini stream, as small files do.
+QByteArray miniStreamFile(const QByteArray& stream)
+{
+    const quint32 free = 0xFFFFFFFF, end = 0xFFFFFFFE;
+    const quint32 miniSectors = quint32((stream.size() + 63) / 64);
+    const quint32 containerBytes = miniSectors * 64;
+    const quint32 containerSectors = (containerBytes + 511) / 512;
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, '\0') + le16(0x3E) + le16(3)
+                        + le16(0xFFFE) + le16(9) + le16(6) + QByteArray(6, '\0') + le32(0) + le32(1) + le32(1)
+                        + le32(0) + le32(4096) + le32(2) + le32(1) + le32(end) + le32(0) + le32(0);
+    for (int i = 1; i < 109; ++i)
+        header += le32(free);
+    QByteArray fat = le32(0xFFFFFFFD) + le32(end) + le32(end);
+    for (quint32 k = 0; k < containerSectors; ++k)
+        fat += le32(k + 1 < containerSectors ? 3 + k + 1 : end);
+    while (fat.size() < 512)
+        fat += le32(free);
+    auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e = wideChars(name) + le16(0);
+        e += QByteArray(64 - e.size(), '\0');
+        e += le16(name.isEmpty() ? 0 : quint32(name.size() + 1) * 2);
+        e += char(type);
+        e += char(1);
+        e += le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + le32(child) + QByteArray(36, '\0') + le32(start) + le32(size) + le32(0);
+        return e;
+    };
+    const QByteArray directory = entry("Root Entry", 5, 1, 3, containerBytes) + entry("Workbook", 2, free, 0, quint32(stream.size()))
+                                 + entry({}, 0, free, 0, 0) + entry({}, 0, free, 0, 0);
+    QByteArray miniFat;
+    for (quint32 k = 0; k < 128; ++k)
+        miniFat += le32(k + 1 < miniSectors ? k + 1 : k + 1 == miniSectors ? end : free);
+    QByteArray container = stream;
+    container += QByteArray(containerSectors * 512 - container.size(), '\0');
+    return header + fat + directory + miniFat + container;
+}
 
 // The rows every reader is given.
 FixtureRows sampleRows()
@@ -102,10 +172,10 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QStringList>("dates");   // rows 2 and 3 of the date column, as displayed
         QTest::addColumn<QStringList>("amounts"); // the same for the number column
-        // .xls files are read without their number formats: general numbers, short dates.
+        // The .xls fixtures come from the program's own writer: general numbers, ISO dates.
         QTest::newRow("xlsx") << "xlsx" << QStringList{"1985-04-12", "15-Mar-24"} << QStringList{"1,234.50", "25%"};
         QTest::newRow("ods") << "ods" << QStringList{"1985-04-12", "15-Mar-24"} << QStringList{"1,234.50", "25%"};
-        QTest::newRow("xls") << "xls" << QStringList{"4/12/1985", "3/15/2024"} << QStringList{"1234.5", "0.25"};
+        QTest::newRow("xls") << "xls" << QStringList{"1985-04-12", "2024-03-15"} << QStringList{"1234.5", "0.25"};
         QTest::newRow("csv") << "csv" << QStringList{"1985-04-12", "15-Mar-24"} << QStringList{"1,234.50", "25%"};
     }
     void everyReaderReadsTheFirstSheet()
@@ -256,6 +326,77 @@ private slots:
         } catch (const WorkbookError& e) {
             QVERIFY2(e.reason().contains(reason), qPrintable(e.reason()));
         }
+    }
+
+    void excelRecordsAsDisplayed()
+    {
+        QByteArray xfs;
+        for (int i = 0; i < 17; ++i)
+            xfs += rec(0x00E0, le16(0) + le16(i == 16 ? 164 : 0) + QByteArray(16, '\0'));
+        const QString wide = QString::fromUtf8("Café 日本");
+        const QByteArray sst = rec(0x00FC, le32(6) + le32(5) + le16(4) + char(0) + "Name" + le16(wide.size()) + char(1)
+                                               + wideChars(wide)
+                                               + le16(4) + char(0x08) + le16(1) + "Rich" + le32(0x00050001)
+                                               + le16(3) + char(0x04) + le32(3) + "Ext" + "xyz"
+                                               + le16(12) + char(0) + "Split ")
+                               + rec(0x003C, QByteArray(1, char(1)) + wideChars("across"));
+        const QByteArray globals = rec(0x0042, le16(1200)) + rec(0x0022, le16(0))
+                                   + rec(0x041E, le16(164) + le16(4) + char(0) + "0.0%") + xfs + sst;
+        const QByteArray sheet =
+            bof(0x0600, 0x0010) + rec(0x0200, QByteArray(14, '\0'))
+            + rec(0x00FD, cellStart(0, 0, 15) + le32(0)) + rec(0x00FD, cellStart(0, 1, 15) + le32(1))
+            + rec(0x00FD, cellStart(0, 2, 15) + le32(2)) + rec(0x00FD, cellStart(0, 3, 15) + le32(3))
+            + rec(0x00FD, cellStart(0, 4, 15) + le32(4)) + rec(0x00FD, cellStart(0, 5, 15) + le32(99))
+            // MULRK: 42 (whole), 12.34 (hundredths), 0.5 (a double's upper half) as a percentage
+            + rec(0x00BD, le16(1) + le16(0) + le16(15) + le32((42u << 2) | 2) + le16(15) + le32((1234u << 2) | 3)
+                              + le16(16) + le32(0x3FE00000) + le16(2))
+            + rec(0x0203, cellStart(2, 0, 16) + le64(0.256))
+            + rec(0x0006, cellStart(2, 1, 15) + le64(7.5) + QByteArray(8, '\0'))
+            + rec(0x0006, cellStart(2, 2, 15) + QByteArray(6, '\0') + le16(0xFFFF) + QByteArray(8, '\0'))
+            + rec(0x0207, le16(12) + char(0) + "from formula")
+            + rec(0x0006, cellStart(2, 3, 15) + QByteArray(1, char(1)) + char(0) + char(1) + QByteArray(3, '\0')
+                              + le16(0xFFFF) + QByteArray(8, '\0'))
+            + rec(0x0205, cellStart(2, 4, 15) + char(0x2A) + char(1))
+            + rec(0x0204, cellStart(3, 0, 15) + le16(7) + char(0) + QByteArray("Label \xFC"))
+            + rec(0x000A, {});
+        auto list = [&](quint32 chartAt) {
+            const quint32 sheetAt = chartAt + 4 + 16 + 4;
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(5) + char(0) + "Chart")
+                   + rec(0x0085, le32(sheetAt) + char(0) + char(0) + char(5) + char(0) + "Cards");
+        };
+        const QByteArray stream = biffStream(globals, list, sheet, 0x0600);
+        QVERIFY(stream.size() < 4096);
+        const QStringList expected{"Name", wide, "Rich", "Ext", "Split across", "", "42", "12.34", "50.0%", "25.6%",
+                                   "7.5", "from formula", "TRUE", "#N/A", QString::fromUtf8("Label ü")};
+        // In a large file's regular sectors and in a small file's mini stream.
+        for (const QByteArray& file : {compoundFileWithWorkbook(stream), miniStreamFile(stream)}) {
+            const Worksheet s = readXls(file);
+            QStringList shown;
+            for (auto [r, c] : std::initializer_list<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6},
+                     {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 1}})
+                shown << s.displayText(r, c);
+            QCOMPARE(shown, expected);
+            QCOMPARE(s.valueText(2, 3), QString("0.5"));
+            QCOMPARE(s.rowCount(), 4);
+        }
+    }
+
+    void excel95Workbooks()
+    {
+        QByteArray xfs;
+        for (int i = 0; i < 17; ++i)
+            xfs += rec(0x00E0, le16(0) + le16(i == 16 ? 164 : 0) + QByteArray(12, '\0'));
+        const QByteArray globals = rec(0x0042, le16(1252)) + rec(0x041E, le16(164) + char(5) + "0.00%") + xfs;
+        const QByteArray sheet = bof(0x0500, 0x0010)
+                                 + rec(0x0204, cellStart(0, 0, 15) + le16(8) + QByteArray("M\xFCller \x80"))
+                                 + rec(0x0203, cellStart(0, 1, 16) + le64(0.5)) + rec(0x000A, {});
+        auto list = [&](quint32 chartAt) {
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(1) + "C")
+                   + rec(0x0085, le32(chartAt + 16 + 4 + 4) + char(0) + char(0) + char(1) + "S");
+        };
+        const Worksheet s = readXls(compoundFileWithWorkbook(biffStream(globals, list, sheet, 0x0500)));
+        QCOMPARE(s.displayText(1, 1), QString::fromUtf8("Müller €"));
+        QCOMPARE(s.displayText(1, 2), QString("50.00%"));
     }
 
     void missingFileNamesTheReason()
