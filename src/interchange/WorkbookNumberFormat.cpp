@@ -456,6 +456,8 @@ QString renderNumber(const Section& sec, double value, bool showMinus, const QLo
             v *= 100;
     for (int k = 0; k < scaleThousands; ++k)
         v /= 1000;
+    if (!std::isfinite(v))
+        return QStringLiteral("#NUM!");
 
     std::vector<size_t> intPos;
     std::vector<size_t> fracPos;
@@ -491,6 +493,8 @@ QString renderNumber(const Section& sec, double value, bool showMinus, const QLo
         };
         exp = exponentFor(v);
         double mantissa = v == 0 ? 0 : v / std::pow(10.0, exp);
+        if (!std::isfinite(mantissa))
+            return generalNumberText(value, locale); // beyond what the format's digits can show
         fixedDigits(mantissa, decimals, &intDigits, &fracDigits);
         // Rounding can carry into one more digit: 9.99 shown as 10.0 becomes 1.00E+1.
         if (v != 0 && intDigits.size() > intCount) {
@@ -705,6 +709,8 @@ QString generalNumberText(double value, const QLocale& locale)
     if (a >= 1e11 || a < 1e-9) {
         int exp = int(std::floor(std::log10(a)));
         double mantissa = a / std::pow(10.0, exp);
+        if (!std::isfinite(mantissa)) // the power of ten of the smallest numbers is not a double
+            return withLocalePoint(QString::number(value, 'E', 5), locale);
         QString m = QString::number(mantissa, 'f', 5);
         if (m.startsWith(QLatin1String("10"))) {
             ++exp;
@@ -737,6 +743,8 @@ bool isDateTimeFormat(const QString& formatCode)
 
 QString formatSpreadsheetNumber(double value, const QString& formatCode, bool date1904, const QLocale& locale)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!"); // what a spreadsheet shows for a number it cannot hold
     const QString code = formatCode.trimmed();
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return generalNumberText(value, locale);

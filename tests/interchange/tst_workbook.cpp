@@ -6,6 +6,7 @@
 #include "interchange/WorkbookReaders.h"
 
 #include <QStringDecoder>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <QStringEncoder>
@@ -158,6 +159,11 @@ private slots:
         QTest::newRow("general large") << 123456789012.0 << "" << "1.23457E+11";
         QTest::newRow("short date (built-in 14)") << 45366.0 << builtinNumberFormat(14) << "3/15/2024";
         QTest::newRow("built-in 22") << 45366.5 << builtinNumberFormat(22) << "3/15/2024 12:00";
+        // Values a damaged file can hold.
+        QTest::newRow("not a number") << std::nan("") << "0.00E+00" << "#NUM!";
+        QTest::newRow("infinite") << HUGE_VAL << "General" << "#NUM!";
+        QTest::newRow("overflowing percent") << 1e308 << "0%" << "#NUM!";
+        QTest::newRow("smallest number") << 5e-324 << "General" << "4.94066E-324";
     }
     void numberFormats()
     {
