@@ -318,7 +318,7 @@ private slots:
                                      << "workbook";
         QTest::newRow("picture named csv") << "a.csv"
                                            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0",
-                                                         33)
+                                                         29)
                                            << "neither a workbook nor a text file";
     }
     void refusedFiles()
