@@ -143,21 +143,37 @@ QByteArray xfRecord(quint16 font, quint16 format, bool style, bool wrap, quint8 
     return b;
 }
 
-// Collects the texts of all cells, each once.
+// Collects the texts of the cells. A text that repeats in its column is stored once; a column
+// whose texts hardly repeat (names, addresses) stops being looked up after a few thousand
+// distinct texts, since a table of a million texts would cost more time than the file saves.
 struct SharedStrings {
-    QHash<QString, quint32> index;
+    static constexpr qsizetype kDistinctPerColumn = 4096;
+    struct Column {
+        QHash<QString, quint32> index;
+        bool gaveUp = false;
+    };
+    std::vector<Column> columns;
     std::vector<QString> strings;
     quint32 total = 0;
-    quint32 add(const QString& s)
+    quint32 add(const QString& s, size_t column)
     {
         ++total;
-        auto it = index.constFind(s);
-        if (it != index.cend())
-            return *it;
-        const quint32 i = quint32(strings.size());
-        index.insert(s, i);
+        if (column >= columns.size())
+            columns.resize(column + 1);
+        Column& c = columns[column];
+        if (!c.gaveUp) {
+            auto it = c.index.constFind(s);
+            if (it != c.index.cend())
+                return *it;
+            if (c.index.size() >= kDistinctPerColumn) {
+                c.gaveUp = true;
+                c.index = {};
+            } else {
+                c.index.insert(s, quint32(strings.size()));
+            }
+        }
         strings.push_back(s);
-        return i;
+        return quint32(strings.size() - 1);
     }
 };
 
@@ -175,7 +191,9 @@ struct Sheet {
     std::vector<int> widths;
     QByteArray body; // row blocks and cells
     std::vector<PendingRow> block;
-    QByteArray blockCells; // the cells of the rows in block, reused from block to block
+    // Where the current block's ROW records go: room for 32 is kept before its cells, and what
+    // a shorter last block does not use is taken out again.
+    qsizetype blockStart = -1;
 };
 
 } // namespace
@@ -196,20 +214,33 @@ struct XlsWriter::Impl {
     std::vector<Sheet> sheets;
     SharedStrings sst;
 
+    static constexpr qsizetype kRowRecord = 20;
+    static constexpr qsizetype kBlockRows = 32;
+
+    void startBlock(Sheet& s)
+    {
+        s.blockStart = s.body.size();
+        s.body.append(QByteArray(kRowRecord * kBlockRows, '\0'));
+    }
+
     void flushBlock(Sheet& s)
     {
+        if (s.blockStart < 0)
+            return;
+        char* rows = s.body.data() + s.blockStart;
         for (const PendingRow& r : s.block) {
-            char b[20];
             const quint16 fields[] = {0x0208, 16, r.number, r.firstColumn, r.lastColumnPlusOne,
                                       0x00FF, 0, 0, 0x0100, kXfGeneral}; // ROW, default height
             for (int k = 0; k < 10; ++k) {
-                b[2 * k] = char(fields[k] & 0xFF);
-                b[2 * k + 1] = char(fields[k] >> 8);
+                rows[2 * k] = char(fields[k] & 0xFF);
+                rows[2 * k + 1] = char(fields[k] >> 8);
             }
-            s.body.append(b, 20);
+            rows += kRowRecord;
         }
-        s.body += s.blockCells;
-        s.blockCells.clear();
+        const qsizetype unused = kRowRecord * (kBlockRows - qsizetype(s.block.size()));
+        if (unused > 0)
+            s.body.remove(s.blockStart + kRowRecord * qsizetype(s.block.size()), unused);
+        s.blockStart = -1;
         s.block.clear();
     }
 
@@ -368,7 +399,9 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
     if (cells.size() > size_t(kMaxColumns))
         throw std::length_error("the row is too wide");
     PendingRow row{quint16(s.rows), 0, 0};
-    QByteArray& out = s.blockCells;
+    if (s.blockStart < 0)
+        d->startBlock(s);
+    QByteArray& out = s.body;
     const quint16 r = quint16(s.rows);
     bool any = false;
     for (size_t c = 0; c < cells.size(); ++c) {
@@ -381,17 +414,13 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         case XlsCell::Heading: {
             if (cell.text.isEmpty())
                 continue;
-            bool oneByte = true;
-            bool wrapped = false;
-            for (QChar ch : cell.text) {
-                oneByte = oneByte && ch.unicode() <= 0xFF;
-                wrapped = wrapped || ch == QLatin1Char('\n');
-            }
+            const bool oneByte = QtPrivate::isLatin1(cell.text);
+            const bool wrapped = cell.text.contains(QLatin1Char('\n'));
             const int limit = oneByte ? 16444 : maxTextLength(cell.text);
             const QString text = cell.text.size() > limit ? cell.text.left(limit) : cell.text;
             cellHeader(out, 0x00FD, 10, r, col, // LABELSST
                        cell.kind == XlsCell::Heading ? kXfHeading : wrapped ? kXfWrapped : kXfGeneral);
-            put32(out, d->sst.add(text));
+            put32(out, d->sst.add(text, c));
             break;
         }
         case XlsCell::Number:
@@ -419,7 +448,7 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
     s.columns = std::max(s.columns, int(cells.size()));
     if (any) {
         s.block.push_back(row);
-        if (s.block.size() == 32)
+        if (qsizetype(s.block.size()) == Impl::kBlockRows)
             d->flushBlock(s);
     }
 }
