@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 
 namespace vlm {
@@ -116,7 +117,15 @@ public:
             const std::optional<QDateTime> v = parseDateTimeText(text, locale);
             if (!v)
                 throw ValueRefused{QStringLiteral("not a date and time")};
-            m_values[size_t(col)] = dateTimeToDb(*v);
+            const QDate d = v->date();
+            const QTime t = v->time();
+            m_values[size_t(col)] = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                        .arg(d.year(), 4, 10, QLatin1Char('0'))
+                                        .arg(d.month(), 2, 10, QLatin1Char('0'))
+                                        .arg(d.day(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.second(), 2, 10, QLatin1Char('0'));
             break;
         }
         }
@@ -274,11 +283,138 @@ QString spreadsheetColumnName(int column)
     return name;
 }
 
+namespace {
+
+// Numbers separated by single non-digit characters: "2024-03-15 14:30", "3/15/2024 2:30 PM".
+struct NumericParts {
+    int value[6] = {};
+    QChar separator[6];
+    int count = 0;
+    int digits[6] = {};
+    bool pm = false;
+    bool am = false;
+};
+
+std::optional<NumericParts> numericParts(const QString& t)
+{
+    NumericParts p;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    QString rest;
+    while (i < n && p.count < 6) {
+        int v = 0;
+        int d = 0;
+        while (i < n && t.at(i).unicode() >= u'0' && t.at(i).unicode() <= u'9' && d < 5) {
+            v = v * 10 + (t.at(i).unicode() - u'0');
+            ++i;
+            ++d;
+        }
+        if (d == 0)
+            return std::nullopt;
+        p.value[p.count] = v;
+        p.digits[p.count] = d;
+        ++p.count;
+        if (i == n)
+            return p;
+        const QChar sep = t.at(i++);
+        if (sep == QLatin1Char(' ') && i < n && !t.at(i).isDigit()) {
+            rest = t.mid(i);
+            break;
+        }
+        p.separator[p.count - 1] = sep;
+    }
+    if (rest.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0)
+        p.pm = true;
+    else if (rest.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0)
+        p.am = true;
+    else
+        return std::nullopt;
+    return p;
+}
+
+// The order of day, month and year in the locale's short date ("M/d/yy": month, day, year),
+// or nothing when it is not three numbers.
+std::optional<std::array<char, 3>> shortDateOrder(const QLocale& locale)
+{
+    std::array<char, 3> order{};
+    int k = 0;
+    for (QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        const char letter = c == QLatin1Char('d') ? 'd' : c == QLatin1Char('M') ? 'M' : c == QLatin1Char('y') ? 'y' : 0;
+        if (!letter || (k > 0 && order[size_t(k - 1)] == letter))
+            continue;
+        if (k == 3)
+            return std::nullopt;
+        order[size_t(k++)] = letter;
+    }
+    if (k != 3 || locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("MMM")))
+        return std::nullopt;
+    return order;
+}
+
+// The numeric forms without the general date parser, which is slow enough to halve the speed
+// of an import: yyyy-MM-dd and the locale's short date, each with an optional time of day.
+std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale)
+{
+    const std::optional<NumericParts> p = numericParts(t);
+    if (!p || p->count < 3 || p->count == 4)
+        return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    if (p->digits[0] == 4 && p->separator[0] == QLatin1Char('-') && p->separator[1] == QLatin1Char('-')) {
+        y = p->value[0];
+        m = p->value[1];
+        d = p->value[2];
+    } else {
+        static thread_local QString cachedLocale;
+        static thread_local std::optional<std::array<char, 3>> cachedOrder;
+        if (cachedLocale != locale.name() + locale.dateFormat(QLocale::ShortFormat)) {
+            cachedLocale = locale.name() + locale.dateFormat(QLocale::ShortFormat);
+            cachedOrder = shortDateOrder(locale);
+        }
+        if (!cachedOrder || p->separator[0] != p->separator[1] || p->separator[0].isLetterOrNumber())
+            return std::nullopt;
+        for (int k = 0; k < 3; ++k) {
+            const char what = (*cachedOrder)[size_t(k)];
+            (what == 'd' ? d : what == 'M' ? m : y) = p->value[k];
+            if (what == 'y' && p->digits[k] <= 2)
+                y += y < 30 ? 2000 : 1900; // as spreadsheets read two-digit years
+            else if (what == 'y' && p->digits[k] != 4)
+                return std::nullopt;
+        }
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    int h = 0, min = 0, sec = 0;
+    if (p->count >= 5) {
+        if (p->separator[2] != QLatin1Char(' ') && p->separator[2] != QLatin1Char('T'))
+            return std::nullopt;
+        h = p->value[3];
+        min = p->value[4];
+        sec = p->count == 6 ? p->value[5] : 0;
+        if (p->pm || p->am) {
+            if (h < 1 || h > 12)
+                return std::nullopt;
+            h = h % 12 + (p->pm ? 12 : 0);
+        }
+    } else if (p->pm || p->am) {
+        return std::nullopt;
+    }
+    const QTime time(h, min, sec);
+    if (!time.isValid())
+        return std::nullopt;
+    // The time as written: no time zone applies to a value stored as local time.
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale)
 {
     const QString t = text.simplified();
     if (t.isEmpty())
         return std::nullopt;
+    if (const std::optional<QDateTime> fast = numericDateTime(t, locale))
+        return fast;
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
     QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     QString shortDate4 = shortDate;

@@ -236,6 +236,10 @@ private slots:
         QTest::newRow("with the time") << "3/15/2024 14:30" << "2024-03-15 14:30:00";
         QTest::newRow("iso") << "2024-03-15" << "2024-03-15 00:00:00";
         QTest::newRow("iso with seconds") << "2024-03-15 08:05:09" << "2024-03-15 08:05:09";
+        QTest::newRow("iso with T") << "2024-03-15T08:05:09" << "2024-03-15 08:05:09";
+        QTest::newRow("afternoon") << "3/15/2024 2:30 PM" << "2024-03-15 14:30:00";
+        QTest::newRow("midnight") << "12/31/1999 12:00 AM" << "1999-12-31 00:00:00";
+        QTest::newRow("no such hour") << "3/15/2024 13:30 PM" << "";
         QTest::newRow("month name") << "15-Mar-2024" << "2024-03-15 00:00:00";
         QTest::newRow("no such day") << "2/30/2024" << "";
         QTest::newRow("words") << "next Tuesday" << "";
