@@ -79,6 +79,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectNoteCommands();
     connectPrintCommands();
     connectAdminCommands();
+    connectInterchangeCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);

@@ -30,6 +30,7 @@ class DataSet;
 class DataSetModel;
 class CardListPanel;
 class TFrm_BCard;
+enum class ListExportFormat;
 class TFrm_Find;
 class TFrm_Tautology;
 class CardTypePanel;
@@ -143,8 +144,8 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // Outlook1Click, Excel1Click, DatabaseRestore1Click, FieldC1Click,
-    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
+    // DatabaseRestore1Click, FieldC1Click, BusinessCardPrintFormatSetup1Click, NO71Click,
+    // LABEL12Click.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -217,6 +218,14 @@ public Q_SLOTS:
     void PrintBusinessCard1Click();
     void Enveinop1Click();
     void EnvelopeNo71Click();
+    // Import and export (FrmMainInterchange.cpp)
+    void Outlook1Click();
+    void Excel1Click();
+    void EXCELFile1Click();
+    void TextFile1Click();
+    void HTMLFile1Click();
+    void VCardFile1Click();
+    void VCard3File1Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -294,6 +303,9 @@ private:
 
     // Print commands and the card preview (FrmMainPrint.cpp)
     void connectPrintCommands();
+    // Import and export wiring (FrmMainInterchange.cpp)
+    void connectInterchangeCommands();
+    void exportCardList(ListExportFormat format, const QString& filter);
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_statusHintShown = false;
