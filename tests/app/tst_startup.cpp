@@ -263,7 +263,8 @@ void TestStartup::startUpCases()
         QFile::remove(folder + "/deploy.ini");
         QVERIFY(QDir().mkpath(folder + "/deploy.ini"));
     } else if (setup == "deploy binary") {
-        writeFile(folder + "/deploy.ini", QByteArray("[Deployment]\nDatabasePassword=\xff\xfe\xfd\x80\n", 37));
+        static const char bytes[] = "[Deployment]\nDatabasePassword=\xff\xfe\xfd\x80\n";
+        writeFile(folder + "/deploy.ini", QByteArray(bytes, sizeof bytes - 1));
     }
 
     const Run r = runProgram(folder + "/vlm", root.path());
