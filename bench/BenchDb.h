@@ -14,7 +14,8 @@ inline const char* kBenchKey = "bench-key";
 // The file name carries the page size, so that a file made with another one is never opened.
 inline QString benchFileName(const QString& stem, int pageSize = kCipherPageSize)
 {
-    return QDir::temp().filePath(QStringLiteral("velmora-bench-%1-p%2.vlm").arg(stem).arg(pageSize));
+    // The schema's version too: a file made before an index was added is made again.
+    return QDir::temp().filePath(QStringLiteral("velmora-bench-%1-p%2-s2.vlm").arg(stem).arg(pageSize));
 }
 
 inline QString benchDatabase(int cards, int pageSize = kCipherPageSize)

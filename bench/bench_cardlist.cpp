@@ -1,5 +1,6 @@
-// The card list at 1,000, 10,000 and 100,000 cards: loading, switching category, quick find,
-// moving the current row, the letter filter, and memory. Each figure that has a baseline is
+// The card list at 1,000, 10,000 and 100,000 cards, read page by page as the program does:
+// loading, switching category, quick find, moving the current row, the letter filter, and
+// memory. Each figure that has a baseline is
 // reported beside it, measured in the same run, with their ratio.
 //   build/bench/bench_cardlist [--benchmark_filter=...]
 
@@ -49,13 +50,30 @@ double rawStepSeconds(Database& db, const CardQuery& q)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The list's keys alone, in list order, stepped through the engine: the floor for a list
+// read page by page.
+double rawKeysSeconds(Database& db, const CardQuery& q)
+{
+    QElapsedTimer t;
+    t.start();
+    Statement st(db, QStringLiteral("select a.Ids from BusinessCard a") + q.condition);
+    st.bindAll(q.params);
+    long long sum = 0;
+    while (st.step())
+        sum += sqlite3_column_int64(st.handle(), 0);
+    benchmark::DoNotOptimize(sum);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Opens the list as the card list does and reads the rows a grid shows first.
 double loadSeconds(DataSet& ds, const CardQuery& q)
 {
     QElapsedTimer t;
     t.start();
-    ds.setSql(q.sql());
-    ds.setParams(q.params);
+    CardList::applyQuery(ds, q);
     ds.open();
+    for (int r = 0; r < std::min(40, ds.recordCount()); ++r)
+        benchmark::DoNotOptimize(ds.valueAt(r, 5));
     return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -65,18 +83,23 @@ void BM_LoadRootList(benchmark::State& state)
     DataSet ds(db);
     DataSetModel model(&ds);
     model.setIncremental(true);
-    double load = 0, raw = 0;
-    rawStepSeconds(db, CardList::rootItem()); // both measured with the page cache filled
+    double load = 0, raw = 0, keys = 0;
+    rawStepSeconds(db, CardList::rootItem()); // all measured with the page cache filled
     for (auto _ : state) {
         const double l = loadSeconds(ds, CardList::rootItem());
         const double r = rawStepSeconds(db, CardList::rootItem());
+        const double k = rawKeysSeconds(db, CardList::rootItem());
         state.SetIterationTime(l);
         load += l;
         raw += r;
+        keys += k;
     }
     state.counters["rows"] = ds.recordCount();
     state.counters["raw_ms"] = raw * 1000 / double(state.iterations());
+    state.counters["raw_keys_ms"] = keys * 1000 / double(state.iterations());
     state.counters["load_over_raw"] = load / raw;
+    // The goal: under 5x the keys step.
+    state.counters["load_over_raw_keys"] = load / keys;
 }
 
 void BM_SwitchCategory(benchmark::State& state)
@@ -159,7 +182,7 @@ void BM_MoveRow(benchmark::State& state)
     DataSet list(db);
     DataSet notes(db);
     DataSet image(db);
-    list.setSql(CardList::rootItem().sql());
+    CardList::applyQuery(list, CardList::rootItem());
     list.open();
     QObject::connect(&list, &DataSet::afterScroll, [&] {
         const qint64 ids = list.value(QStringLiteral("Ids")).toLongLong();
@@ -186,11 +209,11 @@ void BM_LetterFilter(benchmark::State& state)
     DataSet ds(db);
     DataSetModel model(&ds);
     model.setIncremental(true);
-    ds.setSql(CardList::rootItem().sql());
+    CardList::applyQuery(ds, CardList::rootItem());
     ds.open();
     int kept = 0;
     for (auto _ : state) {
-        ds.setFilter(CardList::letterFilter(ds, QStringLiteral("CompanyName1"), 1));
+        ds.setFilter(CardList::letterFilter(ds, QStringLiteral("CompanyName1"), 1), {QStringLiteral("CompanyName1")});
         kept = ds.recordCount();
         ds.clearFilter();
     }
@@ -215,6 +238,9 @@ void BM_PeakMemory100k(benchmark::State& state)
         DataSetModel model(&ds);
         model.setIncremental(true);
         loadSeconds(ds, CardList::rootItem());
+        // Every row read once, as scrolling to the end does: the pages held stay bounded.
+        for (int r = 0; r < ds.recordCount(); ++r)
+            benchmark::DoNotOptimize(ds.valueAt(r, 5));
         benchmark::DoNotOptimize(ds.recordCount());
     }
     state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;

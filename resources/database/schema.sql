@@ -73,7 +73,9 @@ CREATE TABLE BusinessCard (
 -- The card list filters by category and by trash state, and orders by card number.
 CREATE INDEX BusinessCard_Pid ON BusinessCard (Pid);
 CREATE INDEX BusinessCard_RecState ON BusinessCard (RecState);
-CREATE INDEX BusinessCard_Card_ID ON BusinessCard (Card_ID);
+-- The list by card number and the birthday check read their keys from these alone.
+CREATE INDEX BusinessCard_List ON BusinessCard (Card_ID, RecState);
+CREATE INDEX BusinessCard_Birthday ON BusinessCard (Birthday, RecState);
 
 -- Lastdate ("Edit Date") is kept by the database: no program writes it.
 -- SQLite cannot change NEW in a BEFORE trigger, so the row is touched again after the write.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QTimer>
 
@@ -67,6 +68,18 @@ public:
     static inline bool failed = false;
 };
 
+// The most memory the process has held so far, in KiB (-1 when it cannot be read).
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
 } // namespace
 
 int startMainProgram(const StartOptions& options)
@@ -96,9 +109,9 @@ int startMainProgram(const StartOptions& options)
     if (options.checkStart) {
         // Reported once the first show has been handled and painted.
         QTimer::singleShot(0, &mainWindow, [&] {
-            std::printf("open-ms=%lld shown-ms=%lld caption=%s\n", static_cast<long long>(openMs),
+            std::printf("open-ms=%lld shown-ms=%lld peak-kib=%ld caption=%s\n", static_cast<long long>(openMs),
                         static_cast<long long>(sinceStart().isValid() ? sinceStart().elapsed() : -1),
-                        qPrintable(mainWindow.windowTitle()));
+                        peakMemoryKiB(), qPrintable(mainWindow.windowTitle()));
             std::fflush(stdout);
             QCoreApplication::exit(StartCheckPrompts::failed ? 1 : 0);
         });

@@ -44,6 +44,25 @@ QString selectAll()
     return text;
 }
 
+void applyQuery(DataSet& ds, const CardQuery& query, const QString& select)
+{
+    ds.setSql(select + query.condition);
+    ds.setParams(query.params);
+    const QString condition = query.condition;
+    DataSet::PagedSource source;
+    source.keysSql = [condition](const QStringList& fields) {
+        QString sql = QStringLiteral("select a.Ids");
+        for (const QString& f : fields) {
+            QString quoted = f;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            sql += QStringLiteral(", a.\"") + quoted + QLatin1Char('"');
+        }
+        return sql + QStringLiteral(" from BusinessCard a") + condition;
+    };
+    source.rowsSql = select + QStringLiteral(" where a.Ids in (%1)");
+    ds.setPagedSource(std::move(source));
+}
+
 CardQuery rootItem() { return {QStringLiteral(" where (recstate>=0 or recstate is null) order by card_id"), {}}; }
 
 CardQuery trashBox() { return {QStringLiteral(" where Recstate=-1"), {}}; }

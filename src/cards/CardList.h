@@ -43,6 +43,11 @@ namespace CardList {
 // Every column of BusinessCard, in table order, under the alias a.
 QString selectAll();
 
+// Points the data set at the list query. Its keys are read when it opens and the rows as they
+// are shown, so that a list of any length opens at once. select is the query's
+// "select ... from BusinessCard a" part.
+void applyQuery(DataSet& ds, const CardQuery& query, const QString& select = selectAll());
+
 CardQuery rootItem();               // every live card by card number
 CardQuery trashBox();               // cards in the trash box
 CardQuery category(int categoryId); // cards filed directly under the category

@@ -121,6 +121,17 @@ const QStringList& TDM_VLMA::requiredTables()
     return tables;
 }
 
+namespace {
+void ensureListIndexes(Database& db)
+{
+    // Files made before these indexes existed get them once; they are what lets the card list
+    // and the birthday check read their keys without reading every card.
+    db.execScript(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS BusinessCard_List ON BusinessCard (Card_ID, RecState);"
+        "CREATE INDEX IF NOT EXISTS BusinessCard_Birthday ON BusinessCard (Birthday, RecState);"));
+}
+} // namespace
+
 QString TDM_VLMA::databaseFile(const QString& appFolder)
 {
     return QDir(appFolder).filePath(QStringLiteral("VLMDB.vlm"));
@@ -144,6 +155,8 @@ TDM_VLMA::TDM_VLMA(const QString& appFolder, QObject* parent)
     }
     checkTables(*m_conn, path);
     ensureInstallationKey(*m_conn, appFolder);
+    if (m_readOnlyReason.isEmpty())
+        ensureListIndexes(*m_conn);
     m_tmpAds = new DataSet(*m_conn, this);
     m_tmpAds->setObjectName(QStringLiteral("TmpAds"));
     s_instance = this;

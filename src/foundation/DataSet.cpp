@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlm {
@@ -74,6 +75,12 @@ void DataSet::close()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_keys.clear();
+    m_keys.shrink_to_fit();
+    m_filterRows.clear();
+    m_filterColumn.clear();
+    m_heldPages.clear();
+    m_pageStatement.reset();
     m_visible.clear();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -88,40 +95,26 @@ void DataSet::close()
     }
 }
 
-void DataSet::load()
-{
-    Statement st(m_db, m_sql);
-    st.bindAll(m_params);
-    sqlite3_stmt* h = st.handle();
-    const int cols = st.columnCount();
-    QStringList fields;
-    QHash<QString, int> index;
-    for (int c = 0; c < cols; ++c) {
-        const QString name = st.columnName(c);
-        fields.append(name);
-        index.insert(name.toLower(), c); // a later duplicate name is reached by position only
+namespace {
+// Copies the statement's current row into one block: the types, sizes and bytes of the
+// engine's values are taken once each.
+class RowReader {
+public:
+    explicit RowReader(int cols)
+        : m_cols(cols)
+        , m_offsets(size_t(cols) + 1)
+        , m_cells(size_t(cols))
+    {
     }
-    for (int c = cols - 1; c >= 0; --c)
-        index.insert(fields.at(c).toLower(), c);
 
-    std::vector<QByteArray> rows;
-    const int header = cols + 4 * (cols + 1);
-    std::vector<quint32> offsets(size_t(cols) + 1);
-    // One pass over the engine's values per row: their types, sizes and bytes are taken once
-    // and copied into a single block.
-    struct Cell {
-        CellType type;
-        const void* bytes;
-        int size;
-        qint64 i;
-        double d;
-    };
-    std::vector<Cell> cells(static_cast<size_t>(cols));
-    while (st.step()) {
+    QByteArray read(sqlite3_stmt* h)
+    {
+        const int cols = m_cols;
+        const int header = cols + 4 * (cols + 1);
         quint32 total = 0;
         for (int c = 0; c < cols; ++c) {
-            Cell& cell = cells[size_t(c)];
-            offsets[size_t(c)] = total;
+            Cell& cell = m_cells[size_t(c)];
+            m_offsets[size_t(c)] = total;
             switch (sqlite3_column_type(h, c)) {
             case SQLITE_INTEGER:
                 cell = {CellInt, nullptr, 8, sqlite3_column_int64(h, c), 0};
@@ -143,15 +136,15 @@ void DataSet::load()
             }
             total += quint32(cell.size);
         }
-        offsets[size_t(cols)] = total;
+        m_offsets[size_t(cols)] = total;
         QByteArray row(header + int(total), Qt::Uninitialized);
         char* out = row.data();
-        std::memcpy(out + cols, offsets.data(), 4 * (size_t(cols) + 1));
+        std::memcpy(out + cols, m_offsets.data(), 4 * (size_t(cols) + 1));
         char* data = out + header;
         for (int c = 0; c < cols; ++c) {
-            const Cell& cell = cells[size_t(c)];
+            const Cell& cell = m_cells[size_t(c)];
             out[c] = cell.type;
-            char* dst = data + offsets[size_t(c)];
+            char* dst = data + m_offsets[size_t(c)];
             if (cell.type == CellInt)
                 std::memcpy(dst, &cell.i, 8);
             else if (cell.type == CellReal)
@@ -159,12 +152,187 @@ void DataSet::load()
             else if (cell.size > 0)
                 std::memcpy(dst, cell.bytes, size_t(cell.size));
         }
-        rows.push_back(std::move(row));
+        return row;
     }
+
+private:
+    struct Cell {
+        CellType type;
+        const void* bytes;
+        int size;
+        qint64 i;
+        double d;
+    };
+    int m_cols;
+    std::vector<quint32> m_offsets;
+    std::vector<Cell> m_cells;
+};
+} // namespace
+
+void DataSet::load()
+{
+    Statement st(m_db, m_sql);
+    if (!isPaged())
+        st.bindAll(m_params);
+    const int cols = st.columnCount();
+    QStringList fields;
+    QHash<QString, int> index;
+    for (int c = 0; c < cols; ++c) {
+        const QString name = st.columnName(c);
+        fields.append(name);
+        index.insert(name.toLower(), c); // a later duplicate name is reached by position only
+    }
+    for (int c = cols - 1; c >= 0; --c)
+        index.insert(fields.at(c).toLower(), c);
+
+    if (isPaged()) {
+        // Only the column names are taken from the query; its rows come page by page.
+        m_fields = fields;
+        m_fieldIndex = index;
+        m_buffer.clear();
+        loadKeys();
+        return;
+    }
+
+    std::vector<QByteArray> rows;
+    RowReader reader(cols);
+    sqlite3_stmt* h = st.handle();
+    while (st.step())
+        rows.push_back(reader.read(h));
     m_fields = fields;
     m_fieldIndex = index;
     m_rows = std::move(rows);
     m_buffer.clear();
+}
+
+void DataSet::setPagedSource(PagedSource source)
+{
+    m_source = std::move(source);
+}
+
+void DataSet::loadKeys()
+{
+    ensureBaseTable();
+    m_keyCol = fieldIndex(m_keyField);
+    if (m_keyCol < 0)
+        throw DbError(QStringLiteral("The list does not hold the key column %1.").arg(m_keyField));
+    Statement st(m_db, m_source.keysSql({}));
+    st.bindAll(m_params);
+    sqlite3_stmt* h = st.handle();
+    std::vector<qint64> keys;
+    while (st.step())
+        keys.push_back(sqlite3_column_int64(h, 0));
+    m_keys = std::move(keys);
+    m_rows.clear();
+    m_rows.resize(m_keys.size());
+    m_heldPages.clear();
+    m_filterRows.clear();
+    m_filterColumn.clear();
+    m_pageStatement.reset();
+}
+
+void DataSet::loadFilterFields()
+{
+    m_filterRows.clear();
+    m_filterColumn.clear();
+    if (!isPaged() || !m_filter || m_filterFields.isEmpty())
+        return;
+    QStringList fields;
+    for (const QString& f : m_filterFields) {
+        const int col = fieldIndex(f);
+        if (col < 0)
+            throw DbError(QStringLiteral("Field '%1' not found.").arg(f));
+        m_filterColumn.insert(col, int(fields.size()) + 1);
+        fields.append(m_fields.at(col)); // a name of the query, never a typed text
+    }
+    Statement st(m_db, m_source.keysSql(fields));
+    st.bindAll(m_params);
+    sqlite3_stmt* h = st.handle();
+    RowReader reader(st.columnCount());
+    // Matched by key, so that rows added here since the keys were read keep their place.
+    QHash<qint64, QByteArray> byKey;
+    byKey.reserve(qsizetype(m_keys.size()));
+    while (st.step())
+        byKey.insert(sqlite3_column_int64(h, 0), reader.read(h));
+    m_filterRows.resize(m_keys.size());
+    for (size_t r = 0; r < m_keys.size(); ++r)
+        m_filterRows[r] = byKey.value(m_keys[r]);
+}
+
+int DataSet::heldRows() const
+{
+    int n = 0;
+    for (const QByteArray& row : m_rows)
+        n += row.isEmpty() ? 0 : 1;
+    return n;
+}
+
+const QByteArray& DataSet::heldRow(int rawRow) const
+{
+    const QByteArray& row = m_rows[size_t(rawRow)];
+    if (!row.isEmpty() || !isPaged())
+        return row;
+    readPage(rawRow - rawRow % kPageRows);
+    return m_rows[size_t(rawRow)];
+}
+
+void DataSet::readPage(int firstRaw) const
+{
+    const int cols = int(m_fields.size());
+    if (!m_pageStatement) {
+        QStringList marks;
+        for (int i = 1; i <= kPageRows; ++i)
+            marks.append(QStringLiteral("?%1").arg(i));
+        m_pageStatement = std::make_unique<Statement>(m_db, m_source.rowsSql.arg(marks.join(QLatin1Char(','))));
+        if (m_pageStatement->columnCount() != cols) {
+            m_pageStatement.reset();
+            throw DbError(QStringLiteral("The list's rows do not have the list's columns."));
+        }
+    }
+    const int end = std::min(int(m_keys.size()), firstRaw + kPageRows);
+    sqlite3_stmt* h = m_pageStatement->handle();
+    sqlite3_reset(h);
+    sqlite3_clear_bindings(h);
+    for (int r = firstRaw; r < end; ++r)
+        sqlite3_bind_int64(h, r - firstRaw + 1, m_keys[size_t(r)]);
+    RowReader reader(cols);
+    try {
+        while (m_pageStatement->step()) {
+            const qint64 key = sqlite3_column_int64(h, m_keyCol);
+            QByteArray row;
+            for (int r = firstRaw; r < end; ++r) {
+                if (m_keys[size_t(r)] != key || !m_rows[size_t(r)].isEmpty())
+                    continue; // a row posted here since is newer than the one read
+                if (row.isEmpty())
+                    row = reader.read(h);
+                m_rows[size_t(r)] = row;
+            }
+        }
+    } catch (...) {
+        sqlite3_reset(h);
+        throw;
+    }
+    sqlite3_reset(h);
+    // A card deleted elsewhere since the keys were read shows as an empty row with its key.
+    for (int r = firstRaw; r < end; ++r) {
+        if (!m_rows[size_t(r)].isEmpty())
+            continue;
+        QVariantList values;
+        for (int c = 0; c < cols; ++c)
+            values.append(c == m_keyCol ? QVariant(qlonglong(m_keys[size_t(r)])) : QVariant());
+        m_rows[size_t(r)] = encodeRow(values);
+    }
+    m_heldPages.push_back(firstRaw);
+    while (int(m_heldPages.size()) > kMaxHeldPages) {
+        const int oldest = m_heldPages.front();
+        m_heldPages.pop_front();
+        if (oldest == firstRaw)
+            continue; // read again just now
+        const int oldestEnd = std::min(int(m_rows.size()), oldest + kPageRows);
+        for (int r = oldest; r < oldestEnd; ++r)
+            if (r != rawIndex(m_current))
+                m_rows[size_t(r)] = QByteArray();
+    }
 }
 
 int DataSet::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toLower(), -1); }
@@ -184,6 +352,7 @@ int DataSet::rawIndex(int visibleRow) const
 void DataSet::rebuildVisible()
 {
     m_visible.clear();
+    loadFilterFields();
     if (!m_filter)
         return;
     for (int r = 0; r < int(m_rows.size()); ++r)
@@ -254,6 +423,19 @@ int DataSet::findRow(int col, const QVariant& value) const
 {
     if (col < 0)
         return -1;
+    bool isKey = false;
+    const qint64 key = value.toLongLong(&isKey);
+    if (isPaged() && col == m_keyCol && isKey) {
+        // Found among the keys: no row is read.
+        if (!m_filter) {
+            const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+            return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+        }
+        for (size_t r = 0; r < m_visible.size(); ++r)
+            if (m_keys[size_t(m_visible[r])] == key)
+                return int(r);
+        return -1;
+    }
     for (int r = 0; r < recordCount(); ++r)
         if (sameValue(valueAt(r, col), value))
             return r;
@@ -273,7 +455,9 @@ QVariant DataSet::rawValue(int rawRow, int col) const
 {
     if (rawRow < 0 || rawRow >= int(m_rows.size()) || col < 0 || col >= m_fields.size())
         return {};
-    const RowView v{m_rows[size_t(rawRow)].constData(), int(m_fields.size())};
+    if (isPaged() && col == m_keyCol)
+        return QVariant(qlonglong(m_keys[size_t(rawRow)]));
+    const RowView v{heldRow(rawRow).constData(), int(m_fields.size())};
     switch (v.type(col)) {
     case CellInt: {
         qint64 x;
@@ -298,7 +482,17 @@ QByteArrayView DataSet::rawUtf8(int rawRow, int col) const
 {
     if (rawRow < 0 || rawRow >= int(m_rows.size()) || col < 0 || col >= m_fields.size())
         return {};
-    const RowView v{m_rows[size_t(rawRow)].constData(), int(m_fields.size())};
+    if (!m_filterRows.empty()) {
+        const auto it = m_filterColumn.constFind(col);
+        const QByteArray& fr = m_filterRows[size_t(rawRow)];
+        if (it != m_filterColumn.constEnd() && !fr.isEmpty()) {
+            const RowView f{fr.constData(), int(m_filterColumn.size()) + 1};
+            if (f.type(it.value()) != CellText)
+                return {};
+            return QByteArrayView(f.data(it.value()), f.size(it.value()));
+        }
+    }
+    const RowView v{heldRow(rawRow).constData(), int(m_fields.size())};
     if (v.type(col) != CellText)
         return {};
     return QByteArrayView(v.data(col), v.size(col));
@@ -557,6 +751,11 @@ void DataSet::post()
     m_state = Browse;
     if (inserting) {
         m_rows.push_back(std::move(row));
+        if (isPaged()) {
+            m_keys.push_back(key.toLongLong());
+            if (!m_filterRows.empty())
+                m_filterRows.emplace_back(); // read from the row itself
+        }
         if (m_filter) {
             if (m_filter(*this, int(m_rows.size()) - 1))
                 m_visible.push_back(int(m_rows.size()) - 1);
@@ -633,6 +832,11 @@ void DataSet::remove()
               {{QStringLiteral("@key"), key}});
     const int raw = rawIndex(m_current);
     m_rows.erase(m_rows.begin() + raw);
+    if (isPaged()) {
+        m_keys.erase(m_keys.begin() + raw);
+        if (!m_filterRows.empty())
+            m_filterRows.erase(m_filterRows.begin() + raw);
+    }
     if (m_filter) {
         m_visible.erase(m_visible.begin() + m_current);
         for (int& r : m_visible)
@@ -645,9 +849,10 @@ void DataSet::remove()
     setCurrent(keep, true);
 }
 
-void DataSet::setFilter(Filter f)
+void DataSet::setFilter(Filter f, const QStringList& fields)
 {
     m_filter = std::move(f);
+    m_filterFields = fields;
     applyFilterChange();
 }
 
@@ -656,6 +861,7 @@ void DataSet::clearFilter()
     if (!m_filter)
         return;
     m_filter = nullptr;
+    m_filterFields.clear();
     applyFilterChange();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A query result held in memory with a current row: opened, moved, edited, appended to,
-// posted, cancelled and deleted from, filtered on the client, with the events the windows
-// hang their behaviour on. Rows are kept compactly (one byte block per row) so that a list of
-// a hundred thousand cards stays small; values are decoded when asked for.
+// A query result with a current row: opened, moved, edited, appended to, posted, cancelled
+// and deleted from, filtered on the client, with the events the windows hang their behaviour
+// on. Rows are kept compactly (one byte block per row); values are decoded when asked for.
+// A list too large to read at once is given a paged source: opening it reads only its keys,
+// and rows are read a page at a time when first asked for.
 
 #include "foundation/Database.h"
 
@@ -11,7 +12,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vlm {
@@ -37,6 +40,24 @@ public:
     void setBaseTable(const QString& table, const QString& keyField = QString());
     QString baseTable() const { return m_baseTable; }
     QString keyField() const { return m_keyField; }
+
+    // Where a large list's rows come from once its keys are known. keysSql gives the query's
+    // keys in list order (the key first, then the fields named, which filters read without
+    // the whole rows); rowsSql selects the query's columns for the rows whose keys stand in
+    // its "%1" (a list of parameters filled in here). With a source set, open() reads only
+    // the keys; rows are read kPageRows at a time when first asked for, and the pages read
+    // longest ago are dropped once more than kMaxHeldPages are held. An empty source reads
+    // every row at open.
+    struct PagedSource {
+        std::function<QString(const QStringList& fields)> keysSql;
+        QString rowsSql;
+    };
+    static constexpr int kPageRows = 64;
+    static constexpr int kMaxHeldPages = 256;
+    void setPagedSource(PagedSource source);
+    bool isPaged() const { return bool(m_source.keysSql); }
+    // How many rows have their columns in memory now.
+    int heldRows() const;
 
     void open();
     void close();
@@ -93,10 +114,11 @@ public:
     void cancel();
     void remove();
 
-    // Client-side filter over loaded rows: a predicate on a raw row index. The filter stays
-    // in force across open() until cleared.
+    // Client-side filter over the rows: a predicate on a raw row index. The filter stays in
+    // force across open() until cleared. The fields it reads, when named, are all a paged list
+    // reads for it (in one query) instead of every row's columns.
     using Filter = std::function<bool(const DataSet& ds, int rawRow)>;
-    void setFilter(Filter f);
+    void setFilter(Filter f, const QStringList& fields = {});
     void clearFilter();
     bool isFiltered() const { return bool(m_filter); }
     // Raw-row access for filter predicates
@@ -116,6 +138,10 @@ signals:
 
 private:
     void load();
+    void loadKeys();
+    void loadFilterFields();
+    const QByteArray& heldRow(int rawRow) const;
+    void readPage(int firstRaw) const;
     void rebuildVisible();
     void setCurrent(int visibleRow, bool force = false);
     int rawIndex(int visibleRow) const;
@@ -136,9 +162,20 @@ private:
     State m_state = Inactive;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> column
-    std::vector<QByteArray> m_rows;
+    // One block per raw row; in a paged list an empty block is a row not read yet.
+    mutable std::vector<QByteArray> m_rows;
     std::vector<int> m_visible; // raw indexes shown while a filter is in force
     Filter m_filter;
+    QStringList m_filterFields;
+    // Paged lists: the keys in list order, the filter's fields a row (key first), and which
+    // field is which of those.
+    PagedSource m_source;
+    std::vector<qint64> m_keys;
+    std::vector<QByteArray> m_filterRows;
+    QHash<int, int> m_filterColumn;
+    int m_keyCol = -1;
+    mutable std::deque<int> m_heldPages; // first raw rows of the pages read, oldest first
+    mutable std::unique_ptr<Statement> m_pageStatement;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -73,7 +73,14 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const int field = fieldOfColumn(index.column());
     if (field < 0)
         return {};
-    const QVariant v = m_ds->valueAt(index.row(), field);
+    QVariant v;
+    try {
+        v = m_ds->valueAt(index.row(), field);
+    } catch (const DbError& e) {
+        // A row that cannot be read (a damaged page) shows empty; painting must go on.
+        qWarning("%s", qPrintable(e.message()));
+        return {};
+    }
     if (role == Qt::EditRole)
         return v;
     if (v.typeId() == QMetaType::QByteArray)

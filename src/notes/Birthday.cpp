@@ -1,5 +1,8 @@
 #include "notes/Birthday.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/Database.h"
 #include "foundation/IniFile.h"
 #include "foundation/PubUnit.h"
@@ -30,16 +33,32 @@ std::optional<int> birthdayRemainDays(const QDate& today, const QDate& birthday,
 
 QList<RecBirthdayReminde> comingBirthdays(Database& db, const QDate& today, int aheadDays)
 {
-    QList<RecBirthdayReminde> out;
-    Statement q(db, QStringLiteral("select Ids, FullName, CompanyName0, Birthday from BusinessCard "
-                                   "where (RecState>=0 or RecState is null) and Birthday is not null "
-                                   "order by Ids"));
-    while (q.step()) {
-        const QDate birthday = dateTimeFromDb(q.value(3)).date();
+    // The birthdays come from their index alone; only the cards found are read for their
+    // names, so a large collection is not read card by card at every start.
+    struct Found {
+        qint64 ids;
+        QDate birthday;
+        int days;
+    };
+    std::vector<Found> found;
+    Statement dates(db, QStringLiteral("select Ids, Birthday, RecState from BusinessCard where Birthday is not null"));
+    while (dates.step()) {
+        const QVariant state = dates.value(2);
+        if (!state.isNull() && state.toLongLong() < 0)
+            continue; // in the trash box
+        const QDate birthday = dateTimeFromDb(dates.value(1)).date();
         const std::optional<int> d = birthdayRemainDays(today, birthday, aheadDays);
-        if (!d)
-            continue;
-        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), birthday, *d});
+        if (d)
+            found.push_back({dates.value(0).toLongLong(), birthday, *d});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.ids < b.ids; });
+    QList<RecBirthdayReminde> out;
+    Statement names(db, QStringLiteral("select FullName, CompanyName0 from BusinessCard where Ids=@Ids"));
+    for (const Found& f : found) {
+        names.reset();
+        names.bind(QStringLiteral("@Ids"), f.ids);
+        if (names.step())
+            out.append({f.ids, names.value(0).toString(), names.value(1).toString(), f.birthday, f.days});
     }
     return out;
 }

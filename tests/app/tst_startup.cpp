@@ -205,6 +205,7 @@ void TestStartup::startUpCases_data()
     QTest::newRow("deploy.ini missing") << "no deploy" << 1 << QStringList{"No database password is configured", "deploy.ini"};
     QTest::newRow("deploy.ini unreadable") << "deploy dir" << 1 << QStringList{"deploy.ini", "cannot be read"};
     QTest::newRow("deploy.ini not text") << "deploy binary" << 1 << QStringList{"deploy.ini", "cannot be read", "UTF-8"};
+    QTest::newRow("file made before the list indexes") << "no list indexes" << 0 << QStringList{};
 }
 
 void TestStartup::startUpCases()
@@ -262,6 +263,10 @@ void TestStartup::startUpCases()
     } else if (setup == "deploy dir") {
         QFile::remove(folder + "/deploy.ini");
         QVERIFY(QDir().mkpath(folder + "/deploy.ini"));
+    } else if (setup == "no list indexes") {
+        Database db;
+        db.open(dbFile, key);
+        db.execScript("DROP INDEX BusinessCard_List; DROP INDEX BusinessCard_Birthday;");
     } else if (setup == "deploy binary") {
         static const char bytes[] = "[Deployment]\nDatabasePassword=\xff\xfe\xfd\x80\n";
         writeFile(folder + "/deploy.ini", QByteArray(bytes, sizeof bytes - 1));
@@ -277,6 +282,14 @@ void TestStartup::startUpCases()
         QVERIFY2(r.out.contains("caption=Velmora - Main Dialog"), qPrintable(r.out));
     if (setup == "read-only file")
         QVERIFY(!QFile::exists(folder + "/VLMDB.vlm-journal"));
+    if (setup == "no list indexes") {
+        // Added at the start, with the cards untouched.
+        Database db;
+        db.open(dbFile, key);
+        QCOMPARE(db.scalar("select count(*) from sqlite_master where type='index' and name in "
+                           "('BusinessCard_List', 'BusinessCard_Birthday')").toInt(), 2);
+        QCOMPARE(db.scalar("select count(*) from BusinessCard").toInt(), 300);
+    }
 }
 
 // The published key is replaced at the first start, and only then.

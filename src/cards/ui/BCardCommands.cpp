@@ -2,6 +2,7 @@
 // mode, the e-mail check, the card picture, the web site and mail buttons and the contact notes.
 
 #include "cards/CardEditing.h"
+#include "cards/CardList.h"
 #include "cards/JpegCodec.h"
 #include "cards/ui/BCardParts.h"
 #include "cards/ui/FrmBCard.h"
@@ -115,8 +116,7 @@ void TFrm_BCard::FormShow()
 void TFrm_BCard::openCards(const CardQuery& where)
 {
     Ads_BCard->close();
-    Ads_BCard->setSql(CardEditing::cardQuery() + where.condition);
-    Ads_BCard->setParams(where.params);
+    CardList::applyQuery(*Ads_BCard, where, CardEditing::cardQuery());
     Ads_BCard->open();
 }
 

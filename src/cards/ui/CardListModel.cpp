@@ -59,8 +59,12 @@ bool CardListModel::isTrashed(int row) const
     const int stateCol = dataSet()->fieldIndex(QStringLiteral("RecState"));
     if (stateCol < 0)
         return false;
-    const QVariant state = dataSet()->valueAt(row, stateCol);
-    return !state.isNull() && state.toInt() < 0;
+    try {
+        const QVariant state = dataSet()->valueAt(row, stateCol);
+        return !state.isNull() && state.toInt() < 0;
+    } catch (const DbError&) {
+        return false; // an unreadable row shows empty (see the base model)
+    }
 }
 
 QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int role) const

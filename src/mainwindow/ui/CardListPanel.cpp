@@ -97,15 +97,13 @@ void CardListPanel::loadList(const CardQuery& query)
 {
     // A failing query leaves the list as it was: the data set is only replaced once the new
     // rows are read.
-    Ads_BCardList->setSql(query.sql());
-    Ads_BCardList->setParams(query.params);
+    CardList::applyQuery(*Ads_BCardList, query);
     try {
         // A long search (a large collection, long texts) shows that it runs and can be stopped.
         BusyQuery busy(Ads_BCardList->database(), window(), QStringLiteral("Listing the cards ..."));
         Ads_BCardList->open();
     } catch (const DbError& e) {
-        Ads_BCardList->setSql(m_query.sql());
-        Ads_BCardList->setParams(m_query.params);
+        CardList::applyQuery(*Ads_BCardList, m_query);
         if (!e.interrupted())
             throw;
         // Stopped by the user: the list shows what it showed before.
@@ -113,8 +111,7 @@ void CardListPanel::loadList(const CardQuery& query)
         emit statusHint(QStringLiteral("The search was cancelled."));
         return;
     } catch (...) {
-        Ads_BCardList->setSql(m_query.sql());
-        Ads_BCardList->setParams(m_query.params);
+        CardList::applyQuery(*Ads_BCardList, m_query);
         throw;
     }
     m_query = query;
@@ -204,7 +201,7 @@ void CardListPanel::Btn_NumClick(int tag, bool down)
         return;
     }
     const QString column = Cb_QFieldName->itemText(chosen);
-    Ads_BCardList->setFilter(CardList::letterFilter(*Ads_BCardList, column, tag));
+    Ads_BCardList->setFilter(CardList::letterFilter(*Ads_BCardList, column, tag), {column});
 }
 
 void CardListPanel::Btn_GridmodeClick(bool down)

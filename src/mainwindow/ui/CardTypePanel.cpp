@@ -92,7 +92,7 @@ QWidget* CardTypePanel::makeItemButtons()
 
 bool CardTypePanel::isLoaded() const { return ADQ_CardType && ADQ_CardType->isOpen(); }
 
-void CardTypePanel::loadTree()
+void CardTypePanel::loadTree(bool announce)
 {
     if (!ADQ_CardType) {
         ADQ_CardType = new DataSet(conn(), this);
@@ -136,10 +136,28 @@ void CardTypePanel::loadTree()
         (parent ? parent : m_model->invisibleRootItem())->appendRow(item);
     }
     m_model->sort(0);
-    m_building = false;
     Tree_Ctype->expandAll();
     if (!selectItem(keep > 0 ? keep : kRootItemId))
         selectItem(kRootItemId);
+    m_building = false;
+    const int now = selectedId();
+    if (now != 0)
+        ADQ_CardType->locate(QStringLiteral("id"), now);
+    if (announce && now != keep && now != 0) {
+        ++m_announced;
+        emit itemSelected(now, selectedCaption());
+    }
+}
+
+void CardTypePanel::selectAndAnnounce(int id)
+{
+    const int before = m_announced;
+    if (!selectItem(id))
+        selectItem(kRootItemId);
+    if (m_announced == before && selectedId() != 0) {
+        ++m_announced;
+        emit itemSelected(selectedId(), selectedCaption());
+    }
 }
 
 QStandardItem* CardTypePanel::findItem(int id) const
@@ -189,6 +207,7 @@ void CardTypePanel::Tree_CtypeChange()
     if (id == 0)
         return;
     ADQ_CardType->locate(QStringLiteral("id"), id);
+    ++m_announced;
     emit itemSelected(id, selectedCaption());
 }
 
@@ -206,8 +225,8 @@ void CardTypePanel::Ds_CardTypeDataChange()
 void CardTypePanel::addItemUnder(int parentId)
 {
     const int id = CardList::addCategory(conn(), parentId);
-    loadTree();
-    selectItem(id);
+    loadTree(false);
+    selectAndAnnounce(id);
     Btn_EditNodeClick();
 }
 
@@ -312,8 +331,8 @@ void CardTypePanel::Btn_DelNodeClick()
         return;
     const int next = item->parent() ? item->parent()->data(IdRole).toInt() : kRootItemId;
     conn().exec(QStringLiteral("delete from CardType where id=@id"), {{QStringLiteral("@id"), id}});
-    loadTree();
-    selectItem(next);
+    loadTree(false);
+    selectAndAnnounce(next);
 }
 
 void CardTypePanel::Tree_CtypeDblClick()

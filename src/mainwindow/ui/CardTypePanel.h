@@ -31,8 +31,12 @@ public:
     DataSet* ADQ_CardType = nullptr;
 
     // Reads every category and builds the tree, fully expanded, keeping the selected item
-    // when it still exists (the root item otherwise).
-    void loadTree();
+    // when it still exists (the root item otherwise). With announce, itemSelected is emitted when the selection changed; without it the caller
+    // loads the list it needs itself, so that it is loaded once.
+    void loadTree(bool announce = true);
+    // Selects the item (the root when it is gone) and announces it even when it was selected
+    // already, so that the list shows it.
+    void selectAndAnnounce(int id);
     bool isLoaded() const;
 
     int selectedId() const;
@@ -77,6 +81,7 @@ private:
 
     QStandardItemModel* m_model = nullptr;
     bool m_building = false;
+    int m_announced = 0; // how many times itemSelected was emitted
 };
 
 } // namespace vlm

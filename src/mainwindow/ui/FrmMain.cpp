@@ -593,7 +593,8 @@ void TFrm_Main::applyReadOnly()
 
 void TFrm_Main::loadCategoryTree()
 {
-    cardTypePanel->loadTree();
+    // The list is loaded by loadCardList(), once.
+    cardTypePanel->loadTree(false);
 }
 
 void TFrm_Main::loadCardList()

@@ -3,6 +3,7 @@
 
 #include "admin/ui/FrmInitDB.h"
 #include "admin/ui/FrmLookupList.h"
+#include "cards/CardList.h"
 #include "foundation/DataSet.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "mainwindow/ui/CardListPanel.h"
@@ -59,9 +60,14 @@ void TFrm_Main::Initialize1Click()
 
 void TFrm_Main::reloadAfterInitialize()
 {
-    cardTypePanel->loadTree(); // fully expanded; a category that is gone gives way to the root
+    // Fully expanded; a category that is gone gives way to the root, whose list is then shown.
+    const int before = cardTypePanel->selectedId();
+    cardTypePanel->loadTree(false);
     // The list's after-scroll reads the current card's notes again; an emptied list closes them.
-    cardListPanel->reloadKeeping(cardListPanel->currentIds());
+    if (cardTypePanel->selectedId() != before)
+        cardListPanel->loadList(CardList::forItem(cardTypePanel->selectedId()));
+    else
+        cardListPanel->reloadKeeping(cardListPanel->currentIds());
     if (Ads_AlertList->isOpen())
         reloadReminderList(Ads_AlertList->isEmpty() ? 0 : Ads_AlertList->value(QStringLiteral("Ids")).toInt());
     // Reminders and cards that are gone must not pop up or be announced any more.
