@@ -233,17 +233,22 @@ long peakKiB()
 void BM_PeakMemory100k(benchmark::State& state)
 {
     Database& db = openBench(100000);
+    double listed = 0;
     for (auto _ : state) {
         DataSet ds(db);
         DataSetModel model(&ds);
         model.setIncremental(true);
         loadSeconds(ds, CardList::rootItem());
-        // Every row read once, as scrolling to the end does: the pages held stay bounded.
+        listed = double(peakKiB()) / 1024.0;
+        // Every row read once, as scrolling to the end does: the pages held stay bounded, and
+        // the engine's page cache fills with the whole table.
         for (int r = 0; r < ds.recordCount(); ++r)
             benchmark::DoNotOptimize(ds.valueAt(r, 5));
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    state.counters["peak_MiB"] = double(peakKiB()) / 1024.0;
+    // Run alone (--benchmark_filter=PeakMemory) for figures of this list only.
+    state.counters["peak_MiB_listed"] = listed;
+    state.counters["peak_MiB_every_row_read"] = double(peakKiB()) / 1024.0;
 }
 
 } // namespace

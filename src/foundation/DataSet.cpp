@@ -78,6 +78,7 @@ void DataSet::close()
     m_keys.clear();
     m_keys.shrink_to_fit();
     m_filterRows.clear();
+    m_filterRowsFields.clear();
     m_filterColumn.clear();
     m_heldPages.clear();
     m_pageStatement.reset();
@@ -227,16 +228,20 @@ void DataSet::loadKeys()
     m_rows.resize(m_keys.size());
     m_heldPages.clear();
     m_filterRows.clear();
+    m_filterRowsFields.clear();
     m_filterColumn.clear();
     m_pageStatement.reset();
 }
 
 void DataSet::loadFilterFields()
 {
-    m_filterRows.clear();
-    m_filterColumn.clear();
     if (!isPaged() || !m_filter || m_filterFields.isEmpty())
         return;
+    // Another letter on the same field reads nothing again.
+    if (m_filterRowsFields == m_filterFields && m_filterRows.size() == m_keys.size())
+        return;
+    m_filterRows.clear();
+    m_filterColumn.clear();
     QStringList fields;
     for (const QString& f : m_filterFields) {
         const int col = fieldIndex(f);
@@ -249,14 +254,31 @@ void DataSet::loadFilterFields()
     st.bindAll(m_params);
     sqlite3_stmt* h = st.handle();
     RowReader reader(st.columnCount());
-    // Matched by key, so that rows added here since the keys were read keep their place.
-    QHash<qint64, QByteArray> byKey;
-    byKey.reserve(qsizetype(m_keys.size()));
-    while (st.step())
-        byKey.insert(sqlite3_column_int64(h, 0), reader.read(h));
-    m_filterRows.resize(m_keys.size());
-    for (size_t r = 0; r < m_keys.size(); ++r)
-        m_filterRows[r] = byKey.value(m_keys[r]);
+    std::vector<qint64> keys;
+    std::vector<QByteArray> rows;
+    keys.reserve(m_keys.size());
+    rows.reserve(m_keys.size());
+    while (st.step()) {
+        keys.push_back(sqlite3_column_int64(h, 0));
+        rows.push_back(reader.read(h));
+    }
+    if (keys == m_keys) {
+        m_filterRows = std::move(rows);
+    } else {
+        // Rows added or deleted here since the keys were read: matched by key, and a row without
+        // a match is read from its own columns.
+        QHash<qint64, qsizetype> byKey;
+        byKey.reserve(qsizetype(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i)
+            byKey.insert(keys[i], qsizetype(i));
+        m_filterRows.assign(m_keys.size(), QByteArray());
+        for (size_t r = 0; r < m_keys.size(); ++r) {
+            const auto it = byKey.constFind(m_keys[r]);
+            if (it != byKey.constEnd())
+                m_filterRows[r] = rows[size_t(it.value())];
+        }
+    }
+    m_filterRowsFields = m_filterFields;
 }
 
 int DataSet::heldRows() const
@@ -764,7 +786,10 @@ void DataSet::post()
         m_current = -1;
         setCurrent(recordCount() - 1, true);
     } else {
-        m_rows[size_t(rawIndex(m_current))] = std::move(row);
+        const int raw = rawIndex(m_current);
+        m_rows[size_t(raw)] = std::move(row);
+        if (size_t(raw) < m_filterRows.size())
+            m_filterRows[size_t(raw)] = QByteArray(); // read from the row itself from now on
         emit rowUpdated(m_current);
         emit dataChange();
     }

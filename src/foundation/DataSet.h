@@ -171,7 +171,8 @@ private:
     // field is which of those.
     PagedSource m_source;
     std::vector<qint64> m_keys;
-    std::vector<QByteArray> m_filterRows;
+    std::vector<QByteArray> m_filterRows; // kept until the list is read again
+    QStringList m_filterRowsFields;       // the fields m_filterRows hold
     QHash<int, int> m_filterColumn;
     int m_keyCol = -1;
     mutable std::deque<int> m_heldPages; // first raw rows of the pages read, oldest first

@@ -207,6 +207,20 @@ private slots:
         QVERIFY(held <= DataSet::kPageRows);
         QCOMPARE(everything(paged), everything(whole));
 
+        // Another letter on the same field, and a card renamed out of the letter.
+        paged.setFilter(CardList::letterFilter(paged, "CompanyName1", 1), {"CompanyName1"});
+        whole.setFilter(CardList::letterFilter(whole, "CompanyName1", 1));
+        QCOMPARE(everything(paged), everything(whole));
+        paged.setFilter(CardList::letterFilter(paged, "CompanyName1", 3), {"CompanyName1"});
+        paged.edit();
+        paged.setValue("CompanyName1", "Zed");
+        paged.post();
+        paged.setFilter(CardList::letterFilter(paged, "CompanyName1", 3), {"CompanyName1"});
+        whole.open();
+        whole.setFilter(CardList::letterFilter(whole, "CompanyName1", 3));
+        QCOMPARE(paged.recordCount(), whole.recordCount());
+        QCOMPARE(everything(paged), everything(whole));
+
         paged.append();
         paged.setValue("Card_ID", 5000);
         paged.setValue("CompanyName1", "cobalt");
