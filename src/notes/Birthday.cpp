@@ -9,6 +9,33 @@
 
 namespace vlm {
 
+namespace {
+// The date of a stored birthday ("yyyy-MM-dd", with or without a time after it). Read from the
+// digits: going through a local date and time costs a look at the time zone each time, which
+// adds up to seconds over a large collection at every start.
+QDate storedDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString s = v.toString();
+    if (s.size() < 10 || s.at(4) != u'-' || s.at(7) != u'-')
+        return dateTimeFromDb(v).date();
+    auto number = [&s](int from, int len) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (!s.at(i).isDigit() || s.at(i).unicode() > '9')
+                return -1;
+            n = n * 10 + (s.at(i).unicode() - '0');
+        }
+        return n;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return dateTimeFromDb(v).date();
+    return QDate(y, m, d); // invalid for a day that does not exist, as before
+}
+} // namespace
+
 QDate birthdayInYear(const QDate& birthday, int year)
 {
     if (!birthday.isValid())
@@ -46,7 +73,7 @@ QList<RecBirthdayReminde> comingBirthdays(Database& db, const QDate& today, int 
         const QVariant state = dates.value(2);
         if (!state.isNull() && state.toLongLong() < 0)
             continue; // in the trash box
-        const QDate birthday = dateTimeFromDb(dates.value(1)).date();
+        const QDate birthday = storedDate(dates.value(1));
         const std::optional<int> d = birthdayRemainDays(today, birthday, aheadDays);
         if (d)
             found.push_back({dates.value(0).toLongLong(), birthday, *d});

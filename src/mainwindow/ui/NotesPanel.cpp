@@ -82,6 +82,7 @@ NotesPanel::NotesPanel(QWidget* parent)
     Btn_Contact = makeIconButton(QStringLiteral("Btn_Contact"), QStringLiteral("contact_notes"),
                                  QString(), strip);
     Btn_Contact->setEnabled(false); // until the list holds a card's notes
+    Btn_Contact->setFocusPolicy(Qt::TabFocus);
     row->addWidget(Btn_Contact);
     layout->addWidget(strip);
 

@@ -146,6 +146,9 @@ QWidget* PreviewPanel::makeCardInfoPage()
     frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
     layout->addWidget(frxPreview1, 1);
 
+    // The zoom, design and print buttons have no menu entry: Tab reaches them.
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton9, SpeedButton10})
+        b->setFocusPolicy(Qt::TabFocus);
     connect(SpeedButton1, &QToolButton::clicked, this, &PreviewPanel::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &PreviewPanel::SpeedButton2Click);
     connect(SpeedButton10, &QToolButton::clicked, this, &PreviewPanel::SpeedButton10Click);

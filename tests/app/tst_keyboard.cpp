@@ -1,0 +1,191 @@
+// Every window can be driven by the keyboard alone: each control it shows can be reached with
+// Tab, no two controls share an access key, an access key on a caption leads to its field, and
+// Esc closes a window that holds nothing typed.
+
+#include "admin/ui/FrmAbout.h"
+#include "admin/ui/FrmInitDB.h"
+#include "admin/ui/FrmLookupList.h"
+#include "cards/ui/FrmBCard.h"
+#include "cards/ui/FrmImgView.h"
+#include "interchange/ui/FrmImportExcelRec.h"
+#include "interchange/ui/FrmReportPreview.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "notes/ui/FrmActiveList.h"
+#include "notes/ui/FrmAlertManage.h"
+#include "notes/ui/FrmBornReminder.h"
+#include "search/ui/FrmFind.h"
+#include "search/ui/FrmTautology.h"
+#include "support/ScriptedServices.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+
+using namespace vlm;
+
+namespace {
+
+using Factory = std::function<QWidget*()>;
+
+// The access key of a text ("&Save" -> 'S'), or 0; "&&" is a literal ampersand.
+QChar accessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u'&')
+            continue;
+        if (text.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+bool shown(const QWidget* w, const QWidget* window)
+{
+    return w->isVisibleTo(window) && w->isEnabled();
+}
+
+// Inside a control that takes the focus for it (the line edit of a combo box, a spin box's edit,
+// the viewport of a list), or in a tool bar whose commands are in the menus.
+bool partOfAnother(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+            || qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QToolBar*>(p))
+            return true;
+    }
+    return false;
+}
+
+bool takesInput(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w))
+        return !e->isReadOnly();
+    if (const auto* e = qobject_cast<const QTextEdit*>(w))
+        return !e->isReadOnly();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// What keeps the window from being driven by the keyboard, one line a fault.
+QStringList keyboardFaults(QWidget* window)
+{
+    QStringList faults;
+    QHash<QChar, QStringList> keys;
+    auto keyOf = [&](QWidget* w, const QString& text) {
+        const QChar k = accessKey(text);
+        if (!k.isNull())
+            keys[k].append(w->objectName().isEmpty() ? QString(text).remove(u'&') : w->objectName());
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window) || w->window() != window)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->textFormat() == Qt::RichText || label->text().contains(u'<'))
+                continue;
+            if (!accessKey(label->text()).isNull()) {
+                if (!label->buddy())
+                    faults << QStringLiteral("caption '%1' has an access key but no field").arg(label->text());
+                keyOf(w, label->text());
+            }
+            continue;
+        }
+        if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            if (box->isCheckable())
+                keyOf(w, box->title());
+            continue;
+        }
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabEnabled(i) && tabs->isTabVisible(i))
+                    keyOf(w, tabs->tabText(i));
+            continue;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !partOfAnother(w))
+            keyOf(w, b->text());
+        if (!takesInput(w) || partOfAnother(w))
+            continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            faults << QStringLiteral("%1 (%2) cannot be reached with Tab")
+                          .arg(w->objectName().isEmpty() ? QStringLiteral("a control") : w->objectName(),
+                               QString::fromLatin1(w->metaObject()->className()));
+    }
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+        if (it.value().size() > 1)
+            faults << QStringLiteral("access key %1 used by %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return faults;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+    std::optional<test::AppFixture> m_app;
+
+private slots:
+    void init()
+    {
+        m_app.emplace();
+        m_app->db().exec("insert into BusinessCard (Card_ID, CompanyName1, Pid, RecState) values (1, 'Acme', 1, 0)");
+    }
+    void cleanup() { m_app.reset(); }
+
+    void everyWindow_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<bool>("escCloses");
+        QTest::newRow("main window") << Factory([] { return new TFrm_Main; }) << false;
+        QTest::newRow("card editor") << Factory([] { return new TFrm_BCard; }) << true;
+        QTest::newRow("image viewer") << Factory([] { return new TFrm_ImgView; }) << false;
+        QTest::newRow("search") << Factory([] { return new TFrm_Find; }) << true;
+        QTest::newRow("duplicate check") << Factory([] { return new TFrm_Tautology; }) << true;
+        QTest::newRow("contact notes") << Factory([] { return new TFrm_ActiveList; }) << true;
+        QTest::newRow("reminders") << Factory([] { return new TFrm_AlertManage; }) << true;
+        QTest::newRow("birthday reminder") << Factory([] { return new TFrm_BornReminder; }) << true;
+        QTest::newRow("about") << Factory([] { return new TFrm_About; }) << true;
+        QTest::newRow("position list") << Factory([] { return new TFrm_TitleType; }) << true;
+        QTest::newRow("action types") << Factory([] { return new TFrm_ActionType; }) << true;
+        QTest::newRow("initialise database") << Factory([] { return new TFrm_InitDB; }) << true;
+        QTest::newRow("import from a workbook") << Factory([] { return new TFrm_ImportExcelRec; }) << true;
+        QTest::newRow("report preview") << Factory([] { return new TFrm_ReportPreview; }) << true;
+    }
+    void everyWindow()
+    {
+        QFETCH(Factory, make);
+        QFETCH(bool, escCloses);
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QStringList faults = keyboardFaults(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+        if (escCloses) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QTRY_VERIFY2(!window->isVisible(), "Esc leaves the window open");
+        }
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
