@@ -156,7 +156,8 @@ private slots:
         QTest::addColumn<Factory>("make");
         QTest::addColumn<bool>("escCloses");
         QTest::newRow("main window") << Factory([] { return new TFrm_Main; }) << false;
-        QTest::newRow("card editor") << Factory([] { return new TFrm_BCard; }) << true;
+        // Esc in the card editor leaves the format mode and never closes it (a pending card would go).
+        QTest::newRow("card editor") << Factory([] { return new TFrm_BCard; }) << false;
         QTest::newRow("image viewer") << Factory([] { return new TFrm_ImgView; }) << false;
         QTest::newRow("search") << Factory([] { return new TFrm_Find; }) << true;
         QTest::newRow("duplicate check") << Factory([] { return new TFrm_Tautology; }) << true;

@@ -162,7 +162,7 @@ private Q_SLOTS:
         row("Lbl_BCType", "Business Card Type   (1/2)", "", true, true);
         row("Tree_Ctype", nullptr, "", true, true);
         row("Btn_NewNode", "&New Item", "", true, true);
-        row("Btn_NewChildNode", "New &Subitem", "", true, true);
+        row("Btn_NewChildNode", "New Su&bitem", "", true, true);
         row("Btn_EditNode", "&Edit", "", true, true);
         row("Btn_DelNode", "&Del", "", true, true);
         row("Lbl_AlertList", "Business Note Reminder List   (0/0)", "", true, true);

@@ -147,12 +147,13 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("label");
-        const QStringList labels{"Card &ID", "&Name", "&Company Name", "&Address", "P&osition", "&Memo", "&Tel",
-                                 "&Fax", "Mobile", "&Email", "&Website", "MSN", "AIM", "ICQ", "Importance &Level",
-                                 "I&nfo From"};
+        // Each with an access key of its own where its letters allow one.
+        const QStringList labels{"Card &ID", "&Name", "Compan&y Name", "&Address", "P&osition", "&Memo", "&Tel",
+                                 "Fa&x", "Mo&bile", "&Email", "&Website", "MSN", "AIM", "IC&Q", "Importance &Level",
+                                 "In&fo From"};
         for (int i = 0; i < kTextFields.size(); ++i)
             QTest::newRow(qPrintable(kTextFields[i])) << kTextFields[i] << labels[i];
-        QTest::newRow("Edt_CardType") << "Edt_CardType" << "Card &Type";
+        QTest::newRow("Edt_CardType") << "Edt_CardType" << "Car&d Type";
     }
     void windowShowsTheFieldsWithTheirLabels()
     {

@@ -300,7 +300,7 @@ QToolButton* CardListPanel::makeLetterButton(QWidget* bar, const QString& name, 
     button->setProperty("tag", tag);
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus); // the letter filter by keyboard: Tab to a letter, Space
     button->setMinimumWidth(text.size() > 1 ? 34 : 24);
     letterGroup->addButton(button, tag);
     return button;

@@ -76,7 +76,7 @@ QWidget* CardTypePanel::makeItemButtons()
         return button;
     };
     Btn_NewNode = make("Btn_NewNode", "&New Item");
-    Btn_NewChildNode = make("Btn_NewChildNode", "New &Subitem");
+    Btn_NewChildNode = make("Btn_NewChildNode", "New Su&bitem"); // Alt+S is the quick find's Search
     Btn_EditNode = make("Btn_EditNode", "&Edit");
     Btn_DelNode = make("Btn_DelNode", "&Del");
     grid->addWidget(Btn_NewNode, 0, 0);

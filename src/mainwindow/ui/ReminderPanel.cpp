@@ -56,6 +56,7 @@ ReminderPanel::ReminderPanel(QWidget* parent)
                                 QStringLiteral("Business Note Reminder List"), this, &strip, &row);
     Btn_Reminder = makeIconButton(QStringLiteral("Btn_Reminder"), QStringLiteral("reminder"),
                                   QString(), strip);
+    Btn_Reminder->setFocusPolicy(Qt::TabFocus);
     row->addWidget(Btn_Reminder);
     layout->addWidget(strip);
 
@@ -85,6 +86,7 @@ QWidget* ReminderPanel::makeFilterBar()
         QToolButton* button = makeIconButton(QString::fromUtf8(name), QString::fromUtf8(icon),
                                              QString::fromUtf8(hint), bar);
         button->setCheckable(true);
+        button->setFocusPolicy(Qt::TabFocus);
         filterGroup->addButton(button);
         row->addWidget(button);
         return button;

@@ -207,7 +207,7 @@ QWidget* TFrm_AlertManage::buildFields()
     grid->addLayout(musicRow, 3, 1, 1, 2);
     grid->addWidget(fieldLabel(QStringLiteral("&Play Times"), Edt_PlayTimes, box), 4, 0);
     grid->addLayout(timesRow, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Actio&n Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
+    grid->addWidget(fieldLabel(QStringLiteral("Act&ion Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
     grid->addWidget(Edt_Content, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);

@@ -223,22 +223,22 @@ QWidget* TFrm_Find::createFields()
     // In the order of the form; the tab order follows it, left column first.
     const QList<QPair<QString, QWidget*>> rows{
         {QStringLiteral("Card &ID"), Edt_CardID},
-        {QStringLiteral("Card &Type"), Edt_CardType},
+        {QStringLiteral("Car&d Type"), Edt_CardType},
         {QStringLiteral("&Name"), Edt_PName},
-        {QStringLiteral("&Company Name"), Edt_CName},
+        {QStringLiteral("Compan&y Name"), Edt_CName},
         {QStringLiteral("&Address"), Edt_Address},
         {QStringLiteral("P&osition"), Edt_Title},
         {QStringLiteral("&Memo"), Edt_Memo},
         {QStringLiteral("&Tel"), Edt_Tel},
-        {QStringLiteral("&Fax"), Edt_Fax},
-        {QStringLiteral("Mobile"), Edt_Mobile},
+        {QStringLiteral("Fa&x"), Edt_Fax},
+        {QStringLiteral("Mo&bile"), Edt_Mobile},
         {QStringLiteral("&Email"), Edt_Email},
         {QStringLiteral("&Website"), Edt_WebSite},
         {QStringLiteral("MSN"), Edt_Msn},
         {QStringLiteral("AIM"), Edt_Aim},
-        {QStringLiteral("ICQ"), Edt_ICQ},
+        {QStringLiteral("IC&Q"), Edt_ICQ},
         {QStringLiteral("Importance &Level"), Edt_Level},
-        {QStringLiteral("I&nfo From"), Edt_InfoFrom},
+        {QStringLiteral("In&fo From"), Edt_InfoFrom},
     };
     auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);
