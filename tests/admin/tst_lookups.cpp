@@ -246,7 +246,7 @@ private Q_SLOTS:
                                       "  Show Order is ListBox Item's \nOrder.";
         QTest::newRow("importance levels")
             << LookupKind::ImpLevel << "Importance Level Setup" << "Importance Level Setup" << "Importance Level Name"
-            << "Importance &Level  Name" << "Add a New Record(Alt-N)" << "Close the Window(Alt-L)"
+            << "&Importance Level  Name" << "Add a New Record(Alt-N)" << "Close the Window(Alt-L)"
             << "Description::\n  Importance Level List.....\n";
         QTest::newRow("info from") << LookupKind::InfoFromType << "Info From Type Setup" << "Info From List Setup"
                                    << "InfoForm" << "&Info From Type" << "" << ""

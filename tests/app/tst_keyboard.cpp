@@ -4,6 +4,7 @@
 
 #include "admin/ui/FrmAbout.h"
 #include "admin/ui/FrmInitDB.h"
+#include "admin/ui/FrmInputBoxCustom.h"
 #include "admin/ui/FrmLookupList.h"
 #include "cards/ui/FrmBCard.h"
 #include "cards/ui/FrmImgView.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "notes/ui/FrmActiveList.h"
 #include "notes/ui/FrmAlertManage.h"
+#include "notes/ui/FrmAlertWindow.h"
 #include "notes/ui/FrmBornReminder.h"
 #include "search/ui/FrmFind.h"
 #include "search/ui/FrmTautology.h"
@@ -166,7 +168,11 @@ private slots:
         QTest::newRow("birthday reminder") << Factory([] { return new TFrm_BornReminder; }) << true;
         QTest::newRow("about") << Factory([] { return new TFrm_About; }) << true;
         QTest::newRow("position list") << Factory([] { return new TFrm_TitleType; }) << true;
+        QTest::newRow("importance levels") << Factory([] { return new TFrm_ImporanceLevelType; }) << true;
+        QTest::newRow("info from types") << Factory([] { return new TFrm_InfoFromType; }) << true;
         QTest::newRow("action types") << Factory([] { return new TFrm_ActionType; }) << true;
+        QTest::newRow("typed confirmation") << Factory([] { return new TFrm_InputBoxCustom; }) << true;
+        QTest::newRow("reminder pop-up") << Factory([] { return new TFrm_AlertWindow; }) << true;
         QTest::newRow("initialise database") << Factory([] { return new TFrm_InitDB; }) << true;
         QTest::newRow("import from a workbook") << Factory([] { return new TFrm_ImportExcelRec; }) << true;
         QTest::newRow("report preview") << Factory([] { return new TFrm_ReportPreview; }) << true;
