@@ -327,8 +327,8 @@ private Q_SLOTS:
         enabled.sort();
         QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1",
                                        "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1",
-                                       "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Exit1",
-                                       "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
+                                       "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EditRecord1",
+                                       "Exit1", "FieldC1", "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec",
                                        "PMNU_DelSelRec", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21",
                                        "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
     }

@@ -75,6 +75,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectCardCommands();
     connectBannerCommands();
     connectNoteCommands();
+    connectPasswordCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -541,11 +542,24 @@ void TFrm_Main::showEvent(QShowEvent* event)
 {
     // Delivered before the window appears on screen, so the sequence (and a login) runs while
     // the window is still invisible. Restoring from the notification area does not repeat it.
+    // The program runs it before showing the window (runStartUp), so that a refused login
+    // never shows it at all.
+    if (!m_startUpDone && !runStartUp()) {
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            QCoreApplication::exit(0);
+        });
+    }
+    QMainWindow::showEvent(event);
+}
+
+bool TFrm_Main::runStartUp()
+{
     if (!m_startUpDone) {
         m_startUpDone = true;
         FormShow();
     }
-    QMainWindow::showEvent(event);
+    return !m_loginRefused;
 }
 
 void TFrm_Main::FormShow()
@@ -589,7 +603,5 @@ void TFrm_Main::applyGridFontSize()
     setPointSize(cardTypePanel->Tree_Ctype, size);
 }
 
-
-void TFrm_Main::askForPassword() {}
 
 } // namespace vlm

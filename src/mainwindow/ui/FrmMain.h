@@ -35,6 +35,7 @@ class TFrm_Tautology;
 class CardTypePanel;
 class FadingBanner;
 class TFrm_About;
+class TFrm_SetPassword;
 class NotesPanel;
 class PreviewPanel;
 class ReminderPanel;
@@ -66,6 +67,10 @@ public:
 
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
+    // Runs the show sequence now, while the window is still hidden, unless it has run already.
+    // False when a password is set and the user gave up at the login: the program must then end
+    // without the window ever being shown.
+    bool runStartUp();
 
     // State kept for the run.
     QString DragRecordsWhere;      // the cards being dragged onto the tree
@@ -143,8 +148,7 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
-    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
+    // Outlook1Click, Excel1Click, Initialize1Click, itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
     // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
 public Q_SLOTS:
     void Exit1Click();
@@ -154,6 +158,9 @@ public Q_SLOTS:
     void CardType1Click();
     void CheckTautology1Click();
     void Help2Click();
+    // The password change window and the backup program (FrmMainPassword.cpp)
+    void FieldC1Click();
+    void DatabaseRestore1Click();
 
     // Card list commands
     void Tbn_PriorClick();
@@ -246,7 +253,7 @@ private:
     void showBirthdayBanner();   // the birthday banner fills this step
     void showMonthReminders();   // the reminder panel fills this step
     void showGreetingBanner();   // the greeting banner fills this step
-    void askForPassword();       // the login window fills this step
+    void askForPassword();       // the login window; gives up when the login failed
 
     bool hidesToTray() const;
 
@@ -254,6 +261,11 @@ private:
     void connectBannerCommands();
     void mailToCurrentCard(const QString& column);
     TFrm_About* m_about = nullptr; // made on first use, kept hidden between uses
+
+    // Password and backup wiring (FrmMainPassword.cpp)
+    void connectPasswordCommands();
+    TFrm_SetPassword* m_setPassword = nullptr; // made on first use, kept hidden between uses
+    bool m_loginRefused = false;
 
     // Card list wiring (FrmMainCards.cpp)
     void connectCardCommands();
