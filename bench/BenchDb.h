@@ -11,18 +11,24 @@ namespace vlm::bench {
 
 inline const char* kBenchKey = "bench-key";
 
-inline QString benchDatabase(int cards)
+// The file name carries the page size, so that a file made with another one is never opened.
+inline QString benchFileName(const QString& stem, int pageSize = kCipherPageSize)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("velmora-bench-%1.vlm").arg(cards));
+    return QDir::temp().filePath(QStringLiteral("velmora-bench-%1-p%2.vlm").arg(stem).arg(pageSize));
+}
+
+inline QString benchDatabase(int cards, int pageSize = kCipherPageSize)
+{
+    const QString path = benchFileName(QString::number(cards), pageSize);
     if (QFile::exists(path))
         return path;
     const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
     const QString partial = path + QStringLiteral(".new");
     QFile::remove(partial);
-    makeDatabase(partial, kBenchKey, res + QStringLiteral("schema.sql"), res + QStringLiteral("seed.sql"));
+    makeDatabase(partial, kBenchKey, res + QStringLiteral("schema.sql"), res + QStringLiteral("seed.sql"), pageSize);
     {
         Database db;
-        db.open(partial, kBenchKey);
+        db.open(partial, kBenchKey, pageSize);
         generateCards(db, cards);
     }
     QFile::rename(partial, path);

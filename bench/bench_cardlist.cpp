@@ -102,6 +102,8 @@ double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
     if (!raw) {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_key(raw, bench::kBenchKey, int(strlen(bench::kBenchKey)));
+        const QByteArray pageSize = "PRAGMA cipher_page_size = " + QByteArray::number(kCipherPageSize);
+        sqlite3_exec(raw, pageSize.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "PRAGMA cache_size = -100000", nullptr, nullptr, nullptr);
     }
     // The quick find predicate spelled out as one LIKE a column, for the engine's own LIKE.

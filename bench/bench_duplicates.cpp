@@ -65,7 +65,7 @@ void writeRealKeys(Database& db)
 
 QString keyedDatabase(int cards)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("velmora-bench-keyed-%1.vlm").arg(cards));
+    const QString path = bench::benchFileName(QStringLiteral("keyed-%1").arg(cards));
     if (QFile::exists(path))
         return path;
     const QString partial = path + QStringLiteral(".new");
@@ -99,7 +99,7 @@ Database& openShortKeys(int cards)
     auto& slot = open[cards];
     if (slot)
         return *slot;
-    const QString path = QDir::temp().filePath(QStringLiteral("velmora-bench-shortkeys-%1.vlm").arg(cards));
+    const QString path = bench::benchFileName(QStringLiteral("shortkeys-%1").arg(cards));
     QFile::remove(path);
     const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
     makeDatabase(path, bench::kBenchKey, res + "schema.sql", res + "seed.sql");

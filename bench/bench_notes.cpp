@@ -58,7 +58,7 @@ constexpr qint64 kCard = 1;
 // A database with one card of 1,000 notes, ten with a 10 MB file; made once, kept in /tmp.
 QString notesDatabase()
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("velmora-bench-notes.vlm"));
+    const QString path = bench::benchFileName(QStringLiteral("notes"));
     if (QFile::exists(path))
         return path;
     const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");

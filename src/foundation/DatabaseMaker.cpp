@@ -16,7 +16,7 @@ QString readScript(const QString& file)
 }
 } // namespace
 
-void makeDatabase(const QString& path, const QString& key, const QString& schemaFile, const QString& seedFile)
+void makeDatabase(const QString& path, const QString& key, const QString& schemaFile, const QString& seedFile, int pageSize)
 {
     const QString schema = readScript(schemaFile);
     const QString seed = seedFile.isEmpty() ? QString() : readScript(seedFile);
@@ -26,7 +26,7 @@ void makeDatabase(const QString& path, const QString& key, const QString& schema
     QFile::remove(partial);
     {
         Database db;
-        db.create(partial, key);
+        db.create(partial, key, pageSize);
         try {
             db.execScript(QStringLiteral("BEGIN;\n") + schema + QStringLiteral("\n;") + seed
                           + QStringLiteral("\n;COMMIT;"));

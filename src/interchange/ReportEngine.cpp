@@ -1,0 +1,352 @@
+#include "interchange/ReportEngine.h"
+
+#include "cards/JpegCodec.h"
+#include "foundation/Services.h"
+#include "interchange/ReportXml.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vlm {
+
+namespace {
+constexpr double kFitTolerance = 1e-6; // mm: a band that fits exactly is not pushed over
+
+// Data band rows that fit between the page header and the page footer; at least one, so that
+// a band taller than the page is printed (cut at the paper's edge) rather than never.
+int rowsPerPage(const ReportPage& page, double bandHeight)
+{
+    const ReportBand* header = page.band(ReportBandKind::PageHeader);
+    const ReportBand* footer = page.band(ReportBandKind::PageFooter);
+    const double room = page.printableHeight() - (header ? header->height : 0) - (footer ? footer->height : 0);
+    const int rows = int(std::floor((room + page.rowGap + kFitTolerance) / (bandHeight + page.rowGap)));
+    return std::max(1, rows);
+}
+
+QImage imageFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
+        if (const std::optional<Bitmap24> b = decodeJpeg(bytes))
+            return b->toImage();
+        return QImage();
+    }
+    return QImage::fromData(bytes);
+}
+
+} // namespace
+
+struct PreparedReport::Part {
+    enum Kind { Literal, Field, PageNumber, TotalPages, Today };
+    Kind kind = Literal;
+    QString literal;
+    const ReportDataSource* source = nullptr;
+    int field = -1;
+    bool bandRecord = false; // read from the band's record, else from the source's first
+};
+
+struct PreparedReport::CompiledText {
+    std::vector<Part> parts;
+};
+
+PreparedReport::PreparedReport()
+    : m_template(std::make_shared<ReportTemplate>())
+{
+}
+
+PreparedReport::PreparedReport(ReportTemplate report, ReportData data, QDate today)
+    : m_template(std::make_shared<const ReportTemplate>(std::move(report)))
+    , m_data(std::move(data))
+    , m_today(today)
+{
+    plan();
+    compile();
+}
+
+PreparedReport::~PreparedReport() = default;
+
+void PreparedReport::plan()
+{
+    int first = 0;
+    for (size_t p = 0; p < m_template->pages.size(); ++p) {
+        const ReportPage& page = m_template->pages[p];
+        PagePlan plan;
+        plan.templatePage = int(p);
+        plan.firstPage = first;
+        plan.dataBand = page.band(ReportBandKind::Data);
+        if (plan.dataBand) {
+            const ReportDataSource* source = m_data.find(plan.dataBand->dataSet);
+            if (!source)
+                m_problems << QStringLiteral("Unknown data set \"%1\"").arg(plan.dataBand->dataSet);
+            plan.records = source ? source->recordCount() : 0;
+            plan.rows = rowsPerPage(page, plan.dataBand->height);
+            plan.perPage = plan.rows * std::max(1, page.columns);
+            plan.pages = plan.records == 0 ? 1 : (plan.records + plan.perPage - 1) / plan.perPage;
+        }
+        first += plan.pages;
+        m_plans.push_back(plan);
+    }
+    m_pageCount = first;
+}
+
+void PreparedReport::compile()
+{
+    for (const ReportPage& page : m_template->pages) {
+        for (const ReportBand& band : page.bands) {
+            for (const ReportObject& o : band.objects) {
+                if (o.kind == ReportObjectKind::Text) {
+                    m_texts.insert(&o, std::make_shared<const CompiledText>(compileText(o.text, band)));
+                } else if (o.kind == ReportObjectKind::Field
+                           || (o.kind == ReportObjectKind::Picture && !o.field.isEmpty())) {
+                    const QString expr = o.dataSet.isEmpty() ? o.field
+                                                             : o.dataSet + QStringLiteral(".\"") + o.field
+                                                                   + QLatin1Char('"');
+                    m_texts.insert(&o, std::make_shared<const CompiledText>(
+                                           compileText(QLatin1Char('[') + expr + QLatin1Char(']'), band)));
+                }
+            }
+        }
+    }
+    m_problems.removeDuplicates();
+}
+
+PreparedReport::CompiledText PreparedReport::compileText(const QString& text, const ReportBand& band)
+{
+    CompiledText out;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty()) {
+            Part p;
+            p.literal = literal;
+            out.parts.push_back(p);
+            literal.clear();
+        }
+    };
+    const QString bandSet = band.kind == ReportBandKind::Data ? band.dataSet : currentCardDataSetName();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('[')) {
+            literal += c;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('[')) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        const qsizetype end = text.indexOf(QLatin1Char(']'), i + 1);
+        if (end < 0) { // the reader refuses these; a template built in code may still hold one
+            literal += text.mid(i);
+            break;
+        }
+        const QString expr = text.mid(i + 1, end - i - 1).trimmed();
+        i = end;
+        flush();
+        Part part;
+        if (expr.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0) {
+            part.kind = Part::PageNumber;
+        } else if (expr.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0) {
+            part.kind = Part::TotalPages;
+        } else if (expr.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
+            part.kind = Part::Today;
+        } else {
+            part.kind = Part::Field;
+            QString setName = bandSet;
+            QString field = expr;
+            const qsizetype dot = expr.indexOf(QLatin1Char('.'));
+            if (dot > 0) {
+                setName = expr.left(dot).trimmed();
+                field = expr.mid(dot + 1).trimmed();
+                if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+                    field = field.mid(1, field.size() - 2);
+            }
+            part.source = m_data.find(setName);
+            part.bandRecord = band.kind == ReportBandKind::Data
+                && setName.compare(band.dataSet, Qt::CaseInsensitive) == 0;
+            if (!part.source) {
+                m_problems << QStringLiteral("Unknown data set \"%1\"").arg(setName);
+            } else {
+                part.field = part.source->fieldIndex(field);
+                if (part.field < 0 && part.source->fieldCount() > 0)
+                    m_problems << QStringLiteral("Unknown field \"%1\" in \"%2\"").arg(field, setName);
+            }
+        }
+        out.parts.push_back(part);
+    }
+    flush();
+    return out;
+}
+
+const PreparedReport::PagePlan& PreparedReport::planOf(int page) const
+{
+    auto it = std::upper_bound(m_plans.begin(), m_plans.end(), page,
+                               [](int p, const PagePlan& plan) { return p < plan.firstPage; });
+    return *(it - 1);
+}
+
+QSizeF PreparedReport::pageSize(int page) const
+{
+    if (page < 0 || page >= m_pageCount)
+        return QSizeF();
+    const ReportPage& p = m_template->pages[size_t(planOf(page).templatePage)];
+    return QSizeF(p.width, p.height);
+}
+
+ReportPageLayout PreparedReport::layout(int page) const
+{
+    ReportPageLayout out;
+    if (page < 0 || page >= m_pageCount)
+        return out;
+    const PagePlan& plan = planOf(page);
+    const ReportPage& p = m_template->pages[size_t(plan.templatePage)];
+    out.templatePage = plan.templatePage;
+    out.size = QSizeF(p.width, p.height);
+
+    const ReportBand* background = p.band(ReportBandKind::Background);
+    const ReportBand* header = p.band(ReportBandKind::PageHeader);
+    const ReportBand* footer = p.band(ReportBandKind::PageFooter);
+    if (background)
+        out.bands.push_back({background, QPointF(0, 0), p.width, -1});
+    if (header)
+        out.bands.push_back({header, QPointF(p.leftMargin, p.topMargin), p.printableWidth(), -1});
+    if (plan.dataBand && plan.records > 0) {
+        const int local = page - plan.firstPage;
+        const int from = local * plan.perPage;
+        const int to = std::min(plan.records, from + plan.perPage);
+        const int columns = std::max(1, p.columns);
+        const double columnWidth = p.effectiveColumnWidth();
+        const double top = p.topMargin + (header ? header->height : 0);
+        for (int r = from; r < to; ++r) {
+            const int k = r - from;
+            const int row = p.columnOrder == ReportColumnOrder::Across ? k / columns : k % plan.rows;
+            const int col = p.columnOrder == ReportColumnOrder::Across ? k % columns : k / plan.rows;
+            const QPointF origin(p.leftMargin + col * (columnWidth + p.columnGap),
+                                 top + row * (plan.dataBand->height + p.rowGap));
+            out.bands.push_back({plan.dataBand, origin, columnWidth, r});
+        }
+    }
+    if (footer)
+        out.bands.push_back({footer, QPointF(p.leftMargin, p.height - p.bottomMargin - footer->height),
+                             p.printableWidth(), -1});
+    return out;
+}
+
+QString PreparedReport::resolve(const CompiledText& compiled, const ReportPlacedBand& placed, int page) const
+{
+    QString out;
+    for (const Part& part : compiled.parts) {
+        switch (part.kind) {
+        case Part::Literal:
+            out += part.literal;
+            break;
+        case Part::Field:
+            if (part.source && part.field >= 0)
+                out += reportValueText(part.source->value(part.bandRecord ? placed.record : 0, part.field));
+            break;
+        case Part::PageNumber:
+            out += QString::number(page + 1);
+            break;
+        case Part::TotalPages:
+            out += QString::number(m_pageCount);
+            break;
+        case Part::Today:
+            if (m_today.isValid())
+                out += QLocale().toString(m_today, QLocale::ShortFormat);
+            break;
+        }
+    }
+    return out;
+}
+
+QString PreparedReport::textOf(const ReportObject& object, const ReportPlacedBand& placed, int page) const
+{
+    auto it = m_texts.constFind(&object);
+    return it == m_texts.cend() ? QString() : resolve(**it, placed, page);
+}
+
+QImage PreparedReport::fileImage(const QString& file) const
+{
+    auto it = m_fileImages.constFind(file);
+    if (it != m_fileImages.cend())
+        return *it;
+    QString path = file;
+    if (QFileInfo(file).isRelative() && !m_template->fileName.isEmpty())
+        path = QFileInfo(m_template->fileName).dir().filePath(file);
+    QImage image;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        image = imageFromBytes(f.readAll());
+    m_fileImages.insert(file, image);
+    return image;
+}
+
+QImage PreparedReport::pictureOf(const ReportObject& object, const ReportPlacedBand& placed) const
+{
+    if (object.kind != ReportObjectKind::Picture)
+        return QImage();
+    if (!object.file.isEmpty())
+        return fileImage(object.file);
+    auto it = m_texts.constFind(&object);
+    if (it == m_texts.cend() || (*it)->parts.size() != 1)
+        return QImage();
+    const Part& part = (*it)->parts.front();
+    if (!part.source || part.field < 0)
+        return QImage();
+    const QVariant v = part.source->value(part.bandRecord ? placed.record : 0, part.field);
+    if (v.typeId() == QMetaType::QByteArray)
+        return imageFromBytes(v.toByteArray());
+    const QString name = v.toString();
+    return name.isEmpty() ? QImage() : fileImage(name);
+}
+
+std::optional<ReportFindHit> PreparedReport::find(const QString& what, const ReportFindHit& after,
+                                                  Qt::CaseSensitivity cs) const
+{
+    if (what.isEmpty())
+        return std::nullopt;
+    for (int page = std::max(0, after.page); page < m_pageCount; ++page) {
+        const ReportPageLayout l = layout(page);
+        int item = 0;
+        for (const ReportPlacedBand& placed : l.bands) {
+            for (const ReportObject& o : placed.band->objects) {
+                if (!o.drawsText())
+                    continue;
+                const int index = item++;
+                if (page == after.page && index <= after.item)
+                    continue;
+                if (textOf(o, placed, page).contains(what, cs))
+                    return ReportFindHit{page, index, o.geometry.translated(placed.origin)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const PreparedReport> prepareReportFile(const QString& path, const ReportData& data, QString* error)
+{
+    QString why;
+    ReportTemplate report = loadReportFile(path, &why);
+    if (error)
+        *error = why;
+    return std::make_shared<const PreparedReport>(std::move(report), data, Services::clock().now().date());
+}
+
+QString reportValueText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return QString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace vlm

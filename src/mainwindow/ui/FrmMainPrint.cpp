@@ -1,0 +1,55 @@
+// The main window's print commands and the card preview: the Print drop-down, the preview
+// drawn at start-up and after a click in the card list, and the card image following the
+// current card.
+
+#include "foundation/DataSet.h"
+#include "interchange/ui/ReportCommands.h"
+#include "mainwindow/ui/CardListPanel.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/PreviewPanel.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QToolButton>
+
+namespace vlm {
+
+void TFrm_Main::connectPrintCommands()
+{
+    Tbn_Print->setEnabled(true);
+    const std::pair<const char*, void (TFrm_Main::*)()> entries[] = {
+        {"PrintBusinessCard1", &TFrm_Main::PrintBusinessCard1Click},
+        {"Enveinop1", &TFrm_Main::Enveinop1Click},
+        {"EnvelopeNo71", &TFrm_Main::EnvelopeNo71Click},
+    };
+    for (const auto& [name, slot] : entries) {
+        QAction* a = findChild<QAction*>(QString::fromUtf8(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, slot);
+    }
+
+    previewPanel->setCardList(cardListPanel->Ads_BCardList);
+    previewPanel->setImageRows(Ads_BCImage, [this] { return cardListPanel->isOpen() && !cardListPanel->isEmpty(); });
+    // Only a click draws the preview again; moving through the list by other means leaves it.
+    connect(cardListPanel->Grid_BCList, &QTableView::clicked, previewPanel, &PreviewPanel::redrawPreview);
+}
+
+void TFrm_Main::loadCardPreview() { previewPanel->loadPreviewTemplate(0); }
+
+void TFrm_Main::PrintBusinessCard1Click()
+{
+    showCardReportPreview(this, reportTemplatePath(QString::fromLatin1(kCardTemplate)), *cardListPanel->Ads_BCardList);
+}
+
+void TFrm_Main::Enveinop1Click()
+{
+    showCardReportPreview(this, reportTemplatePath(QString::fromLatin1(kAirMailTemplate)),
+                          *cardListPanel->Ads_BCardList);
+}
+
+void TFrm_Main::EnvelopeNo71Click()
+{
+    showCardReportPreview(this, reportTemplatePath(QString::fromLatin1(kLabelTemplate)), *cardListPanel->Ads_BCardList);
+}
+
+} // namespace vlm
