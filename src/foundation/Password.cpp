@@ -118,7 +118,8 @@ bool checkProgramPassword(Database& db, const QString& typed)
     const PasswordRow row = loadPasswordRow(db);
     if (!passwordMatches(typed, row.stored))
         return false;
-    if (!isPasswordHash(row.stored))
+    // A database opened read-only keeps the plain value until a start that may write.
+    if (!isPasswordHash(row.stored) && !db.isReadOnly())
         storeForm(db, row, passwordStoredForm(typed));
     return true;
 }

@@ -37,7 +37,7 @@ QString storedProgramPassword(Database& db);
 bool programPasswordIsSet(Database& db);
 
 // The login check: true when typed matches the stored password. A plain stored value that
-// matched is replaced by its hash before this returns.
+// matched is replaced by its hash before this returns, unless the database is read-only.
 bool checkProgramPassword(Database& db, const QString& typed);
 
 // Stores newPassword (empty removes the password) in the 'ADMIN' row; a missing row is made

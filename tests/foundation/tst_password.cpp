@@ -137,6 +137,16 @@ private Q_SLOTS:
         QCOMPARE(rows(), 1);
     }
 
+    void plainValueOfAReadOnlyDatabaseStillLogsIn()
+    {
+        putRow(Stored::Plain, "alpha");
+        Database readOnly;
+        readOnly.openReadOnly(m_db->path(), test::kTestKey);
+        QVERIFY(checkProgramPassword(readOnly, "alpha"));
+        QVERIFY(!checkProgramPassword(readOnly, "beta"));
+        QCOMPARE(stored(), QString("alpha")); // hashed at the next start that may write
+    }
+
     void settingStoresTheHashedForm_data()
     {
         QTest::addColumn<int>("before");
