@@ -60,7 +60,22 @@ bool removeJournals(const QString& databaseFile, QString* reason)
     return true;
 }
 
-bool takeLock(DatabaseLock& lock, QString* reason)
+// True when the database may be read for a copy: the lock is taken, or no lock file can be made
+// in the folder, where no program can write the database either (it opens it read-only).
+bool lockForReading(DatabaseLock& lock, QString* reason)
+{
+    QString why;
+    switch (lock.tryLock(kLockWaitMs, &why)) {
+    case DatabaseLock::Result::Taken:
+    case DatabaseLock::Result::Unavailable:
+        return true;
+    case DatabaseLock::Result::Held:
+        break;
+    }
+    return failWith(reason, why);
+}
+
+bool lockForWriting(DatabaseLock& lock, QString* reason)
 {
     return lock.tryLock(kLockWaitMs, reason) == DatabaseLock::Result::Taken;
 }
@@ -100,10 +115,10 @@ bool isValidBackup(const QString& path, const QString& key, QString* reason)
 bool backupDatabase(const QString& appFolder, const QString& target, QString* reason)
 {
     DatabaseLock lock(appFolder);
-    if (!takeLock(lock, reason))
+    if (!lockForReading(lock, reason))
         return false;
     const QString databaseFile = TDM_VLMA::databaseFile(appFolder);
-    if (hasJournal(databaseFile)) {
+    if (lock.isLocked() && hasJournal(databaseFile)) {
         QString key;
         try {
             key = databasePassword(appFolder);
@@ -119,7 +134,7 @@ bool backupDatabase(const QString& appFolder, const QString& target, QString* re
 bool restoreDatabase(const QString& appFolder, const QString& source, QString* reason)
 {
     DatabaseLock lock(appFolder);
-    if (!takeLock(lock, reason))
+    if (!lockForWriting(lock, reason))
         return false;
     QString key;
     try {

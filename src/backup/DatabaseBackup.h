@@ -17,7 +17,8 @@ QString backupTestQuery();
 bool isValidBackup(const QString& path, const QString& key, QString* reason = nullptr);
 
 // Copies appFolder's VLMDB.vlm to target, replacing target when it exists. False with the
-// reason when the database is in use or the copy failed; target is then as it was.
+// reason when the database is in use or the copy failed; target is then as it was. A folder
+// where no lock file can be made is copied all the same: no program can write its database.
 bool backupDatabase(const QString& appFolder, const QString& target, QString* reason = nullptr);
 
 // Replaces appFolder's VLMDB.vlm by a copy of source, after checking source once more with the

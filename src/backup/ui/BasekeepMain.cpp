@@ -1,6 +1,7 @@
 #include "backup/ui/BasekeepMain.h"
 
 #include "backup/ui/FrmDBBackup.h"
+#include "foundation/ProgramFolder.h"
 #include "foundation/Services.h"
 #include "foundation/ui/QtServices.h"
 #include "foundation/ui/VlmApplication.h"
@@ -20,7 +21,7 @@ int basekeepMain(int argc, char** argv)
     Services::setDesktop(std::make_unique<QtDesktopService>());
     Services::setClock(std::make_unique<SystemClock>());
 
-    TFrm_DBBackup window(QCoreApplication::applicationDirPath());
+    TFrm_DBBackup window(programFolder());
     QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit);
     window.show();
     return QCoreApplication::exec();
