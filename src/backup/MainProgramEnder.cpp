@@ -16,6 +16,7 @@ namespace {
 constexpr int kRequestTimeoutMs = 2000;
 constexpr int kAfterSignalMs = 3000;
 constexpr int kPollMs = 50;
+constexpr int kRetryMs = 200;
 
 // True as soon as nobody holds the database lock, within ms milliseconds.
 bool waitForFreeDatabase(const QString& appFolder, int ms, const WaitFunction& wait)
@@ -59,9 +60,15 @@ std::optional<qint64> runningMainProgram(const QString& appFolder)
 bool endMainProgram(const QString& appFolder, qint64 pid, int graceMs, QString* reason,
                     const WaitFunction& wait)
 {
-    // A main program that does not answer is still given the grace time: it may be busy.
-    sendMainProgramRequest(appFolder, MainProgramRequest::End, kRequestTimeoutMs);
-    if (waitForFreeDatabase(appFolder, graceMs, wait))
+    // A main program that has just started holds the lock a moment before it listens, so the
+    // request is repeated until it is answered. One that does not answer is still given the
+    // grace time: it may be busy.
+    const QDeadlineTimer grace(graceMs);
+    while (sendMainProgramRequest(appFolder, MainProgramRequest::End, kRequestTimeoutMs) == 0) {
+        if (grace.hasExpired() || waitForFreeDatabase(appFolder, kRetryMs, wait))
+            break;
+    }
+    if (waitForFreeDatabase(appFolder, int(qMax<qint64>(0, grace.remainingTime())), wait))
         return true;
     if (signalIfMainProgram(pid, appFolder, SIGTERM) && waitForFreeDatabase(appFolder, kAfterSignalMs, wait))
         return true;

@@ -327,6 +327,31 @@ private Q_SLOTS:
         QVERIFY2(took.elapsed() >= 5000, "it was given its grace time first");
     }
 
+    // A main program that has just started holds the lock before it listens; the request is
+    // repeated until it is heard, rather than its process being ended.
+    void mainProgramThatListensLateIsStillAskedToEnd()
+    {
+        const QString folder = root() + "/app";
+        QVERIFY(QDir().mkpath(folder));
+        auto lock = std::make_unique<DatabaseLock>(folder);
+        QCOMPARE(lock->tryLock(), DatabaseLock::Result::Taken);
+        MainProgramServer server(folder);
+        bool asked = false;
+        connect(&server, &MainProgramServer::endRequested, [&] {
+            asked = true;
+            lock.reset();
+        });
+        QTimer::singleShot(600, &server, [&server] { server.listen(); });
+        QString why;
+        // This process is no folder's main program, so it is never sent a signal: only the
+        // request can free the database.
+        QVERIFY2(endMainProgram(folder, QCoreApplication::applicationPid(), 5000, &why,
+                                [](int ms) { QTest::qWait(ms); }),
+                 qPrintable(why));
+        QVERIFY(asked);
+        QVERIFY(server.isListening());
+    }
+
     void secondStartBringsTheFirstForward()
     {
         const QString folder = makeProgramFolder(root(), "app", {"Ames"});
@@ -488,7 +513,12 @@ private Q_SLOTS:
             QCOMPARE(run.state("CLOSED"), QString());
             QVERIFY(QTest::qWaitFor([&] { return runningMainProgram(folder).has_value(); }, 30000));
             const qint64 pid = *runningMainProgram(folder);
-            QCOMPARE(sendMainProgramRequest(folder, MainProgramRequest::End, 5000), pid);
+            // It takes the lock a moment before it listens.
+            qint64 answered = 0;
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (answered = sendMainProgramRequest(folder, MainProgramRequest::End, 2000)) != 0; },
+                15000));
+            QCOMPARE(answered, pid);
             QVERIFY(QTest::qWaitFor([&] { return !runningMainProgram(folder); }, 10000));
         } else {
             QCOMPARE(run.state("PAGE"), QString("sections"));
@@ -511,7 +541,7 @@ private Q_SLOTS:
         int killedInsideCopy = 0;
         // Ends the restore when its copy has read this far into the chosen file; the last
         // places are the end of the reading, where the copy is flushed and renamed.
-        for (double share : {0.02, 0.25, 0.5, 0.75, 0.98, 1.0}) {
+        for (double share : {0.05, 0.25, 0.5, 0.75, 0.98, 1.0}) {
             const bool holdsOld = cardsOf(db) == oldCards;
             const QString chosen = holdsOld ? newFile : oldFile;
             const qint64 size = QFileInfo(chosen).size();
