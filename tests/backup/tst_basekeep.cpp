@@ -6,6 +6,7 @@
 // program again, and a restore killed in the middle that leaves one whole database.
 
 #include "app/VlmMain.h"
+#include "backup/DatabaseBackup.h"
 #include "backup/MainProgramEnder.h"
 #include "cards/ui/FrmBCard.h"
 #include "foundation/DMVLMA.h"
@@ -410,6 +411,28 @@ private Q_SLOTS:
                  QStringList{QString("ok Backuped Database Failure! | The database is in use by tst_basekeep "
                                      "(process %1).").arg(QCoreApplication::applicationPid())});
         QVERIFY(!QFile::exists(target));
+    }
+
+    // Where no lock file can be made no program can write the database either (it opens
+    // read-only), so it is copied; a restore there cannot be done.
+    void folderWithoutWriteRightIsBackedUpButNotRestored()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the administrator may write everywhere");
+        const QString folder = makeProgramFolder(root(), "app", {"Ames", "Bode"});
+        const QString target = root() + "/copy.vlm";
+        const QString source = root() + "/source.vlm";
+        makeCards(source, {"Xu"});
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QString why;
+        const bool backedUp = backupDatabase(folder, target, &why);
+        const bool restored = restoreDatabase(folder, source, &why);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(backedUp, qPrintable(why));
+        QCOMPARE(readAll(target), readAll(folder + "/VLMDB.vlm"));
+        QVERIFY(!restored);
+        QVERIFY2(why.contains("VLMDB.vlm.lock"), qPrintable(why));
+        QCOMPARE(cardsOf(folder + "/VLMDB.vlm"), QStringList({"Ames", "Bode"}));
     }
 
     void restoreIsRefused_data()
