@@ -126,7 +126,16 @@ int startMainProgram(const StartOptions& options)
     }
 
     TFrm_Main mainWindow;
-    if (!mainWindow.runStartUp() || endRequested)
+    bool loggedIn = false;
+    try {
+        loggedIn = mainWindow.runStartUp();
+    } catch (const std::exception& e) {
+        // Shown as any error of a window is, and the program goes on with what was loaded, but
+        // never past a login that was not given.
+        showError(errorText(e));
+        loggedIn = mainWindow.runStartUp();
+    }
+    if (!loggedIn || endRequested)
         return 0; // the user gave up at the login, or the program was asked to end meanwhile
     mainWindow.showMaximized();
     // A second start brings this window forward (not before the login is through).

@@ -244,15 +244,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("mainShown");
-        QTest::newRow("Cancel") << "cancel" << false;
-        QTest::newRow("Esc") << "escape" << false;
-        QTest::newRow("window closed") << "close" << false;
-        QTest::newRow("wrong, then right password") << "login" << true;
+        QTest::addColumn<bool>("damaged"); // a step before the login fails
+        QTest::newRow("Cancel") << "cancel" << false << false;
+        QTest::newRow("Esc") << "escape" << false << false;
+        QTest::newRow("window closed") << "close" << false << false;
+        QTest::newRow("wrong, then right password") << "login" << true << false;
+        QTest::newRow("a step failed, Cancel") << "cancel" << false << true;
+        QTest::newRow("a step failed, right password") << "login" << true << true;
     }
     void startUpAsksFirst()
     {
         QFETCH(QString, how);
         QFETCH(bool, mainShown);
+        QFETCH(bool, damaged);
         m_app.reset(); // the program makes its own data module
         test::ScriptedServices services;
         QTemporaryDir folder;
@@ -266,6 +270,8 @@ private Q_SLOTS:
             Database db;
             db.open(folder.filePath("VLMDB.vlm"), "test-key");
             setProgramPassword(db, "alpha");
+            if (damaged) // the reminder list cannot be read
+                db.execScript("drop table AlertList; create table AlertList (x text);");
         }
         ShowWatch watch;
         qApp->installEventFilter(&watch);
@@ -295,8 +301,13 @@ private Q_SLOTS:
         QCOMPARE(status, 0);
         QVERIFY(mainHiddenDuringLogin);
         QCOMPARE(watch.mainWindowShown, mainShown);
-        QCOMPARE(services.prompts->texts(),
-                 how == "login" ? QStringList{"The password is Incorrect."} : QStringList{});
+        QStringList texts = services.prompts->texts();
+        if (damaged) {
+            // The error is shown after the login, as any error of a window.
+            QVERIFY2(!texts.isEmpty() && texts.last().contains("no such column"), qPrintable(texts.join(" / ")));
+            texts.removeLast();
+        }
+        QCOMPARE(texts, how == "login" ? QStringList{"The password is Incorrect."} : QStringList{});
         QVERIFY(TDM_VLMA::instance() == nullptr); // the database is closed
     }
 

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QTreeView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -549,11 +550,18 @@ void TFrm_Main::showEvent(QShowEvent* event)
     // the window is still invisible. Restoring from the notification area does not repeat it.
     // The program runs it before showing the window (runStartUp), so that a refused login
     // never shows it at all.
-    if (!m_startUpDone && !runStartUp()) {
-        QTimer::singleShot(0, this, [this] {
-            hide();
-            QCoreApplication::exit(0);
+    if (!m_startUpDone) {
+        // However the sequence ends (an error of a step goes on to be shown), a login that was
+        // not given ends the program.
+        const auto endIfRefused = qScopeGuard([this] {
+            if (m_loginRefused) {
+                QTimer::singleShot(0, this, [this] {
+                    hide();
+                    QCoreApplication::exit(0);
+                });
+            }
         });
+        runStartUp();
     }
     QMainWindow::showEvent(event);
 }
@@ -562,7 +570,15 @@ bool TFrm_Main::runStartUp()
 {
     if (!m_startUpDone) {
         m_startUpDone = true;
-        FormShow();
+        try {
+            FormShow();
+        } catch (...) {
+            // A step that failed (a damaged card page, say) must not skip the login, the last
+            // step: it is asked now, and the error goes on to be shown.
+            if (!m_passwordAsked)
+                askForPassword();
+            throw;
+        }
     }
     return !m_loginRefused;
 }

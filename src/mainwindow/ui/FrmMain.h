@@ -69,8 +69,9 @@ public:
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
     // Runs the show sequence now, while the window is still hidden, unless it has run already.
-    // False when a password is set and the user gave up at the login: the program must then end
-    // without the window ever being shown.
+    // False when a password is set and the user gave up at the login (or it could not be read):
+    // the program must then end without the window ever being shown. An error of a step is
+    // raised after the login was asked; called again, it answers whether the login passed.
     bool runStartUp();
 
     // State kept for the run.
@@ -289,6 +290,7 @@ private:
     void connectPasswordCommands();
     TFrm_SetPassword* m_setPassword = nullptr; // made on first use, kept hidden between uses
     bool m_loginRefused = false;
+    bool m_passwordAsked = false;
 
     // Card list wiring (FrmMainCards.cpp)
     void connectCardCommands();

@@ -29,8 +29,13 @@ void TFrm_Main::connectPasswordCommands()
 
 void TFrm_Main::askForPassword()
 {
-    if (!programPasswordIsSet(conn()))
+    m_passwordAsked = true;
+    // Refused until the password row has been read: a row that cannot be read lets nobody in.
+    m_loginRefused = true;
+    if (!programPasswordIsSet(conn())) {
+        m_loginRefused = false;
         return;
+    }
     TFrm_Login login;
     login.exec();
     // Cancel, Esc, or a request to end the program while it waits: the program ends.
