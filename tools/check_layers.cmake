@@ -1,5 +1,6 @@
 # Fails when a source file includes a folder above its own. Usage:
 #   cmake -DSRC=<src folder> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25) # a script run with -P has no policies set (IN_LIST needs them)
 # Layers, bottom to top; a folder may include its own folder and those of lower layers only.
 # Folders on the same layer do not include each other: what both need moves down.
 set(rank_foundation 0)

@@ -3,6 +3,8 @@
 #include "admin/DesktopEntry.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/IniFile.h"
+#include "foundation/MainProgramPresence.h"
+#include "foundation/Password.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
@@ -86,6 +88,32 @@ int startMainProgram(const StartOptions& options)
 {
     shared().SettingsFile = settingsFileFor(options.programPath);
 
+    // The folder's database belongs to this program until it ends (made before the database is
+    // opened, released after it is closed); the backup program asks it to end through it.
+    MainProgramPresence presence(options.appFolder);
+    QString busy;
+    switch (presence.claim(!options.checkStart, &busy)) {
+    case MainProgramPresence::Claim::Claimed:
+        break;
+    case MainProgramPresence::Claim::RunningAlready:
+        if (!options.checkStart)
+            return 0; // that one comes to the front instead
+        [[fallthrough]];
+    case MainProgramPresence::Claim::Busy:
+        if (options.checkStart)
+            std::fprintf(stderr, "vlm: %s\n", qPrintable(busy));
+        else
+            ShowMsg(busy, QStringLiteral("Velmora"), QStringLiteral("error"));
+        return 1;
+    }
+    // Exits every event loop, modal ones too: an edit in progress is dropped unsaved, and the
+    // database is closed as this function returns.
+    bool endRequested = false;
+    QObject::connect(&presence, &MainProgramPresence::endRequested, [&endRequested] {
+        endRequested = true;
+        QCoreApplication::exit(0);
+    });
+
     QElapsedTimer openTimer;
     openTimer.start();
     std::unique_ptr<TDM_VLMA> dm;
@@ -104,8 +132,28 @@ int startMainProgram(const StartOptions& options)
                                      "exported, but nothing can be changed."),
                 QStringLiteral("Information"), QStringLiteral("ok"));
 
+    if (options.checkStart && programPasswordIsSet(dm->Conn())) {
+        // The window shows only after a login, which a check cannot give.
+        std::fprintf(stderr, "vlm: a program password is set; the main window shows after the login\n");
+        return 2;
+    }
+
     TFrm_Main mainWindow;
+    bool loggedIn = false;
+    try {
+        loggedIn = mainWindow.runStartUp();
+    } catch (const std::exception& e) {
+        // Shown as any error of a window is, and the program goes on with what was loaded, but
+        // never past a login that was not given.
+        showError(errorText(e));
+        loggedIn = mainWindow.runStartUp();
+    }
+    if (!loggedIn || endRequested)
+        return 0; // the user gave up at the login, or the program was asked to end meanwhile
     mainWindow.showMaximized();
+    // A second start brings this window forward (not before the login is through).
+    QObject::connect(&presence, &MainProgramPresence::raiseRequested, &mainWindow,
+                     &TFrm_Main::restoreFromTray);
     if (options.checkStart) {
         // Reported once the first show has been handled and painted.
         QTimer::singleShot(0, &mainWindow, [&] {

@@ -327,7 +327,7 @@ private Q_SLOTS:
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "ModefyInfoFromType1", "ModifyActionType1", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "FieldC1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "ModefyInfoFromType1", "ModifyActionType1", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QTreeView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -80,6 +81,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectPrintCommands();
     connectAdminCommands();
     connectInterchangeCommands();
+    connectPasswordCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -546,11 +548,39 @@ void TFrm_Main::showEvent(QShowEvent* event)
 {
     // Delivered before the window appears on screen, so the sequence (and a login) runs while
     // the window is still invisible. Restoring from the notification area does not repeat it.
+    // The program runs it before showing the window (runStartUp), so that a refused login
+    // never shows it at all.
     if (!m_startUpDone) {
-        m_startUpDone = true;
-        FormShow();
+        // However the sequence ends (an error of a step goes on to be shown), a login that was
+        // not given ends the program.
+        const auto endIfRefused = qScopeGuard([this] {
+            if (m_loginRefused) {
+                QTimer::singleShot(0, this, [this] {
+                    hide();
+                    QCoreApplication::exit(0);
+                });
+            }
+        });
+        runStartUp();
     }
     QMainWindow::showEvent(event);
+}
+
+bool TFrm_Main::runStartUp()
+{
+    if (!m_startUpDone) {
+        m_startUpDone = true;
+        try {
+            FormShow();
+        } catch (...) {
+            // A step that failed (a damaged card page, say) must not skip the login, the last
+            // step: it is asked now, and the error goes on to be shown.
+            if (!m_passwordAsked)
+                askForPassword();
+            throw;
+        }
+    }
+    return !m_loginRefused;
 }
 
 void TFrm_Main::FormShow()
@@ -617,7 +647,5 @@ void TFrm_Main::applyGridFontSize()
     setPointSize(cardTypePanel->Tree_Ctype, size);
 }
 
-
-void TFrm_Main::askForPassword() {}
 
 } // namespace vlm

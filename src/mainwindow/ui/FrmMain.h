@@ -36,6 +36,7 @@ class TFrm_Tautology;
 class CardTypePanel;
 class FadingBanner;
 class TFrm_About;
+class TFrm_SetPassword;
 class NotesPanel;
 class PreviewPanel;
 class ReminderPanel;
@@ -67,6 +68,11 @@ public:
 
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
+    // Runs the show sequence now, while the window is still hidden, unless it has run already.
+    // False when a password is set and the user gave up at the login (or it could not be read):
+    // the program must then end without the window ever being shown. An error of a step is
+    // raised after the login was asked; called again, it answers whether the login passed.
+    bool runStartUp();
 
     // State kept for the run.
     QString DragRecordsWhere;      // the cards being dragged onto the tree
@@ -144,8 +150,7 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // DatabaseRestore1Click, FieldC1Click, BusinessCardPrintFormatSetup1Click, NO71Click,
-    // LABEL12Click.
+    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -163,6 +168,9 @@ public Q_SLOTS:
     // Reads the tree, the card list with its notes, and the reminders again after the database
     // was initialized.
     void reloadAfterInitialize();
+    // The password change window and the backup program (FrmMainPassword.cpp)
+    void FieldC1Click();
+    void DatabaseRestore1Click();
 
     // Card list commands
     void Tbn_PriorClick();
@@ -267,7 +275,7 @@ private:
     void showBirthdayBanner();   // the birthday banner fills this step
     void showMonthReminders();   // the reminder panel fills this step
     void showGreetingBanner();   // the greeting banner fills this step
-    void askForPassword();       // the login window fills this step
+    void askForPassword();       // the login window; gives up when the login failed
 
     bool hidesToTray() const;
     // The database may only be read: every changing command is disabled.
@@ -277,6 +285,12 @@ private:
     void connectBannerCommands();
     void mailToCurrentCard(const QString& column);
     TFrm_About* m_about = nullptr; // made on first use, kept hidden between uses
+
+    // Password and backup wiring (FrmMainPassword.cpp)
+    void connectPasswordCommands();
+    TFrm_SetPassword* m_setPassword = nullptr; // made on first use, kept hidden between uses
+    bool m_loginRefused = false;
+    bool m_passwordAsked = false;
 
     // Card list wiring (FrmMainCards.cpp)
     void connectCardCommands();
