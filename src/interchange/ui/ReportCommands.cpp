@@ -48,8 +48,11 @@ QStringList designReport(QWidget* owner, const QString& templatePath, const Repo
     designer->setTemplatesFolder(reportTemplatePath(QString()));
     designer->setData(data);
     designer->openTemplate(templatePath);
+    // Closing may release the window before exec() returns: the saves are noted as they happen.
+    QStringList saved;
+    QObject::connect(designer, &TFrm_ReportDesigner::templateSaved, designer,
+                     [&saved](const QString& path) { saved << path; });
     designer->exec();
-    const QStringList saved = designer ? designer->savedFiles() : QStringList();
     delete designer; // released here, whether or not closing it already scheduled its release
     return saved;
 }

@@ -144,8 +144,7 @@ public:
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
     // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
-    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click,
-    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
+    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -209,6 +208,10 @@ public Q_SLOTS:
     void PrintBusinessCard1Click();
     void Enveinop1Click();
     void EnvelopeNo71Click();
+    // Report design entries of the Tools menu (FrmMainPrint.cpp)
+    void BusinessCardPrintFormatSetup1Click();
+    void NO71Click();
+    void LABEL12Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.

@@ -68,6 +68,8 @@ public:
     void drawPreview();
     // The same after a click in the card list: a failure leaves the old preview.
     void redrawPreview();
+    // Templates the report designer saved: the preview is drawn again when its own is among them.
+    void templatesSaved(const QStringList& files);
 
     // The prepared preview report, and why its template could not be read (empty when it was).
     std::shared_ptr<const PreparedReport> previewReport() const { return m_report; }
@@ -112,6 +114,7 @@ public:
 public Q_SLOTS:
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void SpeedButton9Click();
     void SpeedButton10Click();
     void Chk_ZoomModeClick();
     void CB_BCTempletChange(int index);
