@@ -515,6 +515,12 @@ private Q_SLOTS:
         // Select All takes every object of the page.
         key(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(doc().selectedObjects().size(), int(doc().band(0).objects.size()));
+        // F4 goes to the selection's properties, F6 back to the page.
+        click("Tel0");
+        QTest::keyClick(m_w, Qt::Key_F4);
+        QCOMPARE(QApplication::focusWidget(), panel()->Cb_Field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), canvas());
     }
 
     void draggingMovesResizesAndChangesBandHeights()

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -332,6 +333,11 @@ void TFrm_ReportDesigner::createCommands()
             [this] { canvas()->setZoom(canvas()->wholePageZoom()); });
     connect(addCommand("Act_ZoomWidth", QStringLiteral("Page &Width"), "report_fit_width"), &QAction::triggered, this,
             [this] { canvas()->setZoom(canvas()->pageWidthZoom()); });
+    // The keys' way between the page and the panel beside it (Tab itself walks the objects).
+    connect(addCommand("Act_GoToPage", QStringLiteral("Go to the &Page"), nullptr, QKeySequence(Qt::Key_F6)),
+            &QAction::triggered, this, [this] { canvas()->setFocus(Qt::ShortcutFocusReason); });
+    connect(addCommand("Act_GoToProperties", QStringLiteral("Go to the P&roperties"), nullptr, QKeySequence(Qt::Key_F4)),
+            &QAction::triggered, this, [this] { Pnl_Properties->focusContent(); });
     QAction* preview = addCommand("Act_ShowPreview", QStringLiteral("&Live Preview"));
     preview->setCheckable(true);
     preview->setChecked(true);
@@ -376,7 +382,7 @@ void TFrm_ReportDesigner::createMenus()
     QMenu* view = MainMenu->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("Mnu_View"));
     add(view, {"Act_ZoomIn", "Act_ZoomOut", "Act_Zoom100", "Act_ZoomPage", "Act_ZoomWidth", nullptr, "Act_ShowGrid",
-               "Act_Snap", nullptr, "Act_ShowPreview"});
+               "Act_Snap", nullptr, "Act_GoToPage", "Act_GoToProperties", nullptr, "Act_ShowPreview"});
 }
 
 void TFrm_ReportDesigner::createToolBars()
@@ -451,7 +457,7 @@ void TFrm_ReportDesigner::createLayout()
     Spl_Right->setObjectName(QStringLiteral("Spl_Right"));
     Spl_Right->setChildrenCollapsible(false);
     Pnl_Properties = new ReportDesignerProperties(m_doc, Spl_Right);
-    Pnl_Properties->setMinimumWidth(300);
+    Pnl_Properties->setMinimumWidth(240);
     Spl_Right->addWidget(Pnl_Properties);
 
     auto* previewBox = new QWidget(Spl_Right);
@@ -459,7 +465,8 @@ void TFrm_ReportDesigner::createLayout()
     auto* previewLayout = new QVBoxLayout(previewBox);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
-    auto* heading = new QLabel(QStringLiteral("Preview: the current card and the listed cards"), previewBox);
+    auto* heading = new QLabel(QStringLiteral("Preview"), previewBox);
+    heading->setToolTip(QStringLiteral("The report as it prints now, over the current card and the listed cards"));
     heading->setObjectName(QStringLiteral("Lbl_PreviewHeading"));
     heading->setStyleSheet(QStringLiteral("QLabel { background: #dde6f0; border-bottom: 1px solid #b7c4d3; "
                                           "padding: 3px 6px; font-weight: bold; }"));
@@ -572,11 +579,19 @@ void TFrm_ReportDesigner::loadReport(ReportTemplate report, const QString& sugge
     chooseTool(std::nullopt);
     m_doc->setReport(std::move(report));
     canvas()->setPictureFolder(m_templatesFolder);
-    // Small papers (cards, labels) are shown larger than life, large ones as a whole page.
-    canvas()->setZoom(std::clamp(canvas()->wholePageZoom(), 0.5, 2.0));
+    fitPageAtStart();
     updateTitle();
     updateCommands();
     refreshPreview();
+}
+
+void TFrm_ReportDesigner::fitPageAtStart()
+{
+    // Small papers (cards, labels) are shown larger than life, large ones as a whole page,
+    // from the top left corner with the band labels in sight.
+    canvas()->setZoom(std::clamp(canvas()->wholePageZoom(), 0.4, 2.0));
+    Pnl_Design->scrollArea()->horizontalScrollBar()->setValue(0);
+    Pnl_Design->scrollArea()->verticalScrollBar()->setValue(0);
 }
 
 void TFrm_ReportDesigner::updateTitle()
@@ -934,8 +949,14 @@ void TFrm_ReportDesigner::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // The panel beside the page takes about a quarter of the width the window really got.
+    const int right = std::clamp(width() * 28 / 100, 250, 380);
+    Spl_Main->setSizes({width() - right, right});
     // The page's first zoom needs the drawing area's real size, known once laid out.
-    QTimer::singleShot(0, this, [this] { canvas()->setZoom(std::clamp(canvas()->wholePageZoom(), 0.5, 2.0)); });
+    QTimer::singleShot(0, this, [this] {
+        fitPageAtStart();
+        canvas()->setFocus(Qt::OtherFocusReason); // the keys go to the page first
+    });
 }
 
 } // namespace vlm

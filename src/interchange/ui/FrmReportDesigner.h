@@ -120,6 +120,7 @@ private:
     void createMenus();
     void createToolBars();
     void createLayout();
+    void fitPageAtStart();
     void updateTitle();
     void updateCommands();
     void schedulePreview();

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,13 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
 {
     setObjectName(QStringLiteral("Frm_ReportDesignerPageSetup"));
     setWindowTitle(QStringLiteral("Page Set-up"));
+    // Two columns, so that the window fits a small screen: the paper and its margins on the
+    // left, the labels on the right.
     auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left);
+    layout->addLayout(columns);
 
     auto* paperBox = new QGroupBox(QStringLiteral("Paper"), this);
     auto* paper = new QFormLayout(paperBox);
@@ -42,7 +49,7 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     paper->addRow(QStringLiteral("&Width:"), Edt_PaperWidth);
     paper->addRow(QStringLiteral("&Height:"), Edt_PaperHeight);
     auto* turn = new QHBoxLayout;
-    Rb_Portrait = new QRadioButton(QStringLiteral("P&ortrait"), paperBox);
+    Rb_Portrait = new QRadioButton(QStringLiteral("Portra&it"), paperBox);
     Rb_Portrait->setObjectName(QStringLiteral("Rb_Portrait"));
     Rb_Landscape = new QRadioButton(QStringLiteral("&Landscape"), paperBox);
     Rb_Landscape->setObjectName(QStringLiteral("Rb_Landscape"));
@@ -50,19 +57,31 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     turn->addWidget(Rb_Landscape);
     turn->addStretch(1);
     paper->addRow(QStringLiteral("Orientation:"), turn);
-    layout->addWidget(paperBox);
+    left->addWidget(paperBox);
 
     auto* marginBox = new QGroupBox(QStringLiteral("Margins"), this);
-    auto* margins = new QFormLayout(marginBox);
+    auto* margins = new QGridLayout(marginBox);
     Edt_LeftMargin = lengthBox("Edt_LeftMargin", 0);
     Edt_TopMargin = lengthBox("Edt_TopMargin", 0);
     Edt_RightMargin = lengthBox("Edt_RightMargin", 0);
     Edt_BottomMargin = lengthBox("Edt_BottomMargin", 0);
-    margins->addRow(QStringLiteral("Le&ft:"), Edt_LeftMargin);
-    margins->addRow(QStringLiteral("&Top:"), Edt_TopMargin);
-    margins->addRow(QStringLiteral("&Right:"), Edt_RightMargin);
-    margins->addRow(QStringLiteral("&Bottom:"), Edt_BottomMargin);
-    layout->addWidget(marginBox);
+    const struct {
+        const char* text;
+        QDoubleSpinBox* box;
+        int row;
+        int column;
+    } sides[] = {{"Le&ft:", Edt_LeftMargin, 0, 0},
+                 {"&Right:", Edt_RightMargin, 0, 2},
+                 {"&Top:", Edt_TopMargin, 1, 0},
+                 {"&Bottom:", Edt_BottomMargin, 1, 2}};
+    for (const auto& side : sides) {
+        auto* label = new QLabel(QString::fromLatin1(side.text), marginBox);
+        label->setBuddy(side.box);
+        margins->addWidget(label, side.row, side.column);
+        margins->addWidget(side.box, side.row, side.column + 1);
+    }
+    left->addWidget(marginBox);
+    left->addStretch(1);
 
     auto* labelBox = new QGroupBox(QStringLiteral("Labels (the data band, repeated)"), this);
     auto* labels = new QFormLayout(labelBox);
@@ -76,7 +95,7 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     Edt_Rows->setRange(1, 10000);
     Edt_Rows->setKeyboardTracking(false);
     Edt_Rows->setToolTip(QStringLiteral("Sets the label height that gives this many rows"));
-    labels->addRow(QStringLiteral("Ro&ws:"), Edt_Rows);
+    labels->addRow(QStringLiteral("Row&s:"), Edt_Rows);
     Edt_LabelWidth = lengthBox("Edt_LabelWidth", 0);
     Edt_LabelWidth->setSpecialValueText(QStringLiteral("Shared out"));
     Edt_LabelWidth->setToolTip(QStringLiteral("0: the width between the margins shared out by the columns"));
@@ -84,15 +103,15 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     Edt_LabelHeight = lengthBox("Edt_LabelHeight", 0.1);
     labels->addRow(QStringLiteral("Label h&eight:"), Edt_LabelHeight);
     Edt_ColumnGap = lengthBox("Edt_ColumnGap", 0);
-    labels->addRow(QStringLiteral("Gap between co&lumns:"), Edt_ColumnGap);
+    labels->addRow(QStringLiteral("Gap between colu&mns:"), Edt_ColumnGap);
     Edt_RowGap = lengthBox("Edt_RowGap", 0);
-    labels->addRow(QStringLiteral("Gap between ro&ws:"), Edt_RowGap);
+    labels->addRow(QStringLiteral("&Gap between rows:"), Edt_RowGap);
     Cb_ColumnOrder = new QComboBox(labelBox);
     Cb_ColumnOrder->setObjectName(QStringLiteral("Cb_ColumnOrder"));
     Cb_ColumnOrder->addItem(QStringLiteral("Across, then down"), int(ReportColumnOrder::Across));
     Cb_ColumnOrder->addItem(QStringLiteral("Down, then across"), int(ReportColumnOrder::Down));
     labels->addRow(QStringLiteral("&Order:"), Cb_ColumnOrder);
-    layout->addWidget(labelBox);
+    columns->addWidget(labelBox, 0, Qt::AlignTop);
 
     Lbl_Summary = new QLabel(this);
     Lbl_Summary->setObjectName(QStringLiteral("Lbl_Summary"));

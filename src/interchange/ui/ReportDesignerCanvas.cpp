@@ -411,8 +411,10 @@ void ReportDesignerCanvas::paintBands(QPainter& p)
                 p.drawRect(area);
             }
         }
-        if (band.kind == ReportBandKind::Data) {
-            // The other labels of a sheet, where the data band is repeated.
+        if (band.kind == ReportBandKind::Data
+            && band.dataSet.compare(currentCardDataSetName(), Qt::CaseInsensitive) != 0) {
+            // The other labels of a sheet, where the data band is repeated (the current card
+            // is a single record: its band is never repeated).
             const int columns = std::max(1, shownPage.columns);
             const int rows = shownPage.dataRows();
             const double width = shownPage.effectiveColumnWidth();

@@ -302,28 +302,28 @@ void ReportDesignerProperties::build()
     styles->addStretch(1);
     form->addRow(styles);
     Btn_TextColor = colorButton("Btn_TextColor", false);
-    form->addRow(QStringLiteral("Colo&ur:"), Btn_TextColor);
+    form->addRow(QStringLiteral("Text &colour:"), Btn_TextColor);
 
     Grp_Layout = group("Grp_Layout", QStringLiteral("Alignment"), &form);
     Cb_HAlign = new QComboBox(inner);
     Cb_HAlign->setObjectName(QStringLiteral("Cb_HAlign"));
     Cb_HAlign->addItems({QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right"), QStringLiteral("Justify")});
-    form->addRow(QStringLiteral("Hori&zontal:"), Cb_HAlign);
+    form->addRow(QStringLiteral("Ho&rizontal:"), Cb_HAlign);
     Cb_VAlign = new QComboBox(inner);
     Cb_VAlign->setObjectName(QStringLiteral("Cb_VAlign"));
     Cb_VAlign->addItems({QStringLiteral("Top"), QStringLiteral("Centre"), QStringLiteral("Bottom")});
     form->addRow(QStringLiteral("&Vertical:"), Cb_VAlign);
-    Chk_WordWrap = new QCheckBox(QStringLiteral("&Word wrap"), inner);
+    Chk_WordWrap = new QCheckBox(QStringLiteral("Word wra&p"), inner);
     Chk_WordWrap->setObjectName(QStringLiteral("Chk_WordWrap"));
     Chk_Shrink = new QCheckBox(QStringLiteral("Shrin&k to fit"), inner);
     Chk_Shrink->setObjectName(QStringLiteral("Chk_Shrink"));
-    Chk_RemoveBlankLines = new QCheckBox(QStringLiteral("Remove blank &lines"), inner);
+    Chk_RemoveBlankLines = new QCheckBox(QStringLiteral("R&emove blank lines"), inner);
     Chk_RemoveBlankLines->setObjectName(QStringLiteral("Chk_RemoveBlankLines"));
     form->addRow(Chk_WordWrap);
     form->addRow(Chk_Shrink);
     form->addRow(Chk_RemoveBlankLines);
     Edt_Padding = lengthBox("Edt_Padding", 0, 10000);
-    form->addRow(QStringLiteral("&Padding:"), Edt_Padding);
+    form->addRow(QStringLiteral("Paddin&g:"), Edt_Padding);
 
     Grp_Frame = group("Grp_Frame", QStringLiteral("Frame and fill"), &form);
     auto* sides = new QHBoxLayout;
@@ -338,32 +338,32 @@ void ReportDesignerProperties::build()
     for (QCheckBox* c : {Chk_FrameLeft, Chk_FrameTop, Chk_FrameRight, Chk_FrameBottom})
         sides->addWidget(c);
     sides->addStretch(1);
-    auto* framesLabel = new QLabel(QStringLiteral("F&rame:"), inner);
+    auto* framesLabel = new QLabel(QStringLiteral("Fra&me:"), inner);
     framesLabel->setBuddy(Chk_FrameLeft);
     form->addRow(framesLabel, sides);
     Btn_FillColor = colorButton("Btn_FillColor", true);
-    form->addRow(QStringLiteral("Fi&ll:"), Btn_FillColor);
+    form->addRow(QStringLiteral("Fill c&olour:"), Btn_FillColor);
     Cb_Gradient = new QComboBox(inner);
     Cb_Gradient->setObjectName(QStringLiteral("Cb_Gradient"));
     Cb_Gradient->addItems({QStringLiteral("None"), QStringLiteral("Top to bottom"), QStringLiteral("Left to right"),
                            QStringLiteral("Diagonal")});
-    form->addRow(QStringLiteral("&Gradient:"), Cb_Gradient);
+    form->addRow(QStringLiteral("Gradient st&yle:"), Cb_Gradient);
     Btn_Fill2Color = colorButton("Btn_Fill2Color", false);
-    form->addRow(QStringLiteral("Gradient &end:"), Btn_Fill2Color);
+    form->addRow(QStringLiteral("Gradient end:"), Btn_Fill2Color);
     Edt_Radius = lengthBox("Edt_Radius", 0, 10000);
-    form->addRow(QStringLiteral("Corner ra&dius:"), Edt_Radius);
+    form->addRow(QStringLiteral("Corner radius:"), Edt_Radius);
 
     Grp_Pen = group("Grp_Pen", QStringLiteral("Line"), &form);
     Btn_LineColor = colorButton("Btn_LineColor", true);
-    form->addRow(QStringLiteral("Line c&olour:"), Btn_LineColor);
+    form->addRow(QStringLiteral("Line colour:"), Btn_LineColor);
     Edt_LineWidth = lengthBox("Edt_LineWidth", 0, 100);
     Edt_LineWidth->setSingleStep(0.1);
-    form->addRow(QStringLiteral("Line wi&dth:"), Edt_LineWidth);
+    form->addRow(QStringLiteral("Line width:"), Edt_LineWidth);
     Cb_LineStyle = new QComboBox(inner);
     Cb_LineStyle->setObjectName(QStringLiteral("Cb_LineStyle"));
     Cb_LineStyle->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
                             QStringLiteral("Dash-dot"), QStringLiteral("Own dashes")});
-    form->addRow(QStringLiteral("Line st&yle:"), Cb_LineStyle);
+    form->addRow(QStringLiteral("Line &style:"), Cb_LineStyle);
 
     Grp_Band = group("Grp_Band", QStringLiteral("Band"), &form);
     Lbl_BandKind = new QLabel(inner);
@@ -404,6 +404,9 @@ void ReportDesignerProperties::build()
     form->addRow(Btn_PageSetup);
 
     column->addStretch(1);
+    // Enter in a field finishes the field; it never presses one of these buttons.
+    for (QPushButton* b : inner->findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 }
 
 void ReportDesignerProperties::connectEditors()
@@ -818,8 +821,12 @@ void ReportDesignerProperties::fillFieldList(const QString& dataSet)
 void ReportDesignerProperties::focusContent()
 {
     const QList<ReportItemRef> selected = m_doc->selectedObjects();
-    if (selected.isEmpty())
+    if (selected.isEmpty()) {
+        QWidget* first = m_doc->selectedBand() >= 0 ? static_cast<QWidget*>(Edt_BandHeight) : Edt_ReportName;
+        ensureWidgetVisible(first);
+        first->setFocus(Qt::OtherFocusReason);
         return;
+    }
     switch (m_doc->object(selected.front()).kind) {
     case ReportObjectKind::Text:
         ensureWidgetVisible(Edt_Text);

@@ -45,7 +45,8 @@ public:
     // Chooses a field to insert into a text, as "[FullName]"; empty when the user gave up.
     std::function<QString(const QString& bandDataSet)> chooseFieldExpression;
 
-    // Puts the focus into the content editor of the selection (its text or its field).
+    // Puts the focus into the content editor of the selection (its text or its field), the
+    // band's height, or the report's name.
     void focusContent();
 
     // Shows the document as it is now.
