@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-mixer-dev timgm6mb-soundfont lame
   libzip-dev libpugixml-dev libfreexl-dev
   libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core
   xvfb xauth openbox
   poppler-utils

@@ -53,10 +53,16 @@ bool save(QWidget* window, const QString& file, int settleMs = 400)
     waitMs(settleMs); // shown and laid out (and, for the main window, the banners faded in)
     QPixmap shot;
     QScreen* screen = window->screen();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && screen)
-        shot = screen->grabWindow(0, window->frameGeometry().x(), window->frameGeometry().y(),
-                                  window->frameGeometry().width(), window->frameGeometry().height());
-    if (shot.isNull())
+    // A busy machine may hand back a picture of nothing; try again a few times, then draw the
+    // window without its frame.
+    for (int attempt = 0; attempt < 5 && (shot.width() < 50 || shot.height() < 50); ++attempt) {
+        if (attempt > 0)
+            waitMs(500);
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && screen)
+            shot = screen->grabWindow(0, window->frameGeometry().x(), window->frameGeometry().y(),
+                                      window->frameGeometry().width(), window->frameGeometry().height());
+    }
+    if (shot.width() < 50 || shot.height() < 50)
         shot = window->grab();
     const bool ok = shot.save(file, "PNG");
     std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", qPrintable(file), shot.width(), shot.height());

@@ -3,7 +3,9 @@
 #include "admin/DesktopEntry.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/IniFile.h"
+#include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
+#include "foundation/Services.h"
 #include "foundation/ui/QtServices.h"
 #include "foundation/ui/VlmApplication.h"
 #include "mainwindow/ui/FrmMain.h"
@@ -30,7 +32,7 @@ int desktopEntryCommand(int argc, char** argv, bool install)
     QCoreApplication app(argc, argv);
     const QString dataHome = userDataHome();
     QString error;
-    const bool ok = install ? installDesktopEntry(QCoreApplication::applicationDirPath(), dataHome, &error)
+    const bool ok = install ? installDesktopEntry(programFolder(), dataHome, &error)
                             : removeDesktopEntry(dataHome, &error);
     if (!ok) {
         std::fprintf(stderr, "vlm: %s\n", qPrintable(error));
@@ -39,6 +41,31 @@ int desktopEntryCommand(int argc, char** argv, bool install)
     std::printf("%s %s\n", install ? "Added" : "Removed", qPrintable(desktopEntryPath(dataHome)));
     return 0;
 }
+
+// The start check runs without anybody at the screen: every message goes to standard error and
+// nothing waits for a click. An error message makes the run end with a non-zero status.
+class StartCheckPrompts : public PromptService {
+public:
+    int message(const QString& text, const QString& caption, MsgKind kind) override
+    {
+        std::fprintf(stderr, "vlm: %s: %s\n", qPrintable(caption), qPrintable(text));
+        if (kind == MsgKind::Error)
+            failed = true;
+        // Questions get the cautious answer.
+        switch (kind) {
+        case MsgKind::OkCancel:
+        case MsgKind::SaveDiscardCancel:
+            return MsgCancel;
+        case MsgKind::YesNo:
+            return MsgNo;
+        default:
+            return MsgOk;
+        }
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    static inline bool failed = false;
+};
 
 } // namespace
 
@@ -53,13 +80,16 @@ int startMainProgram(const StartOptions& options)
         dm = std::make_unique<TDM_VLMA>(options.appFolder);
     } catch (const DbError& e) {
         // Nothing works without the database: say why and end.
-        if (options.checkStart)
-            std::fprintf(stderr, "vlm: %s\n", qPrintable(e.message()));
-        else
-            ShowMsg(e.message(), QStringLiteral("Velmora"), QStringLiteral("error"));
+        ShowMsg(e.message(), QStringLiteral("Velmora"), QStringLiteral("error"));
         return 1;
     }
     const qint64 openMs = openTimer.elapsed();
+    shared().ReadOnly = dm->isReadOnly();
+    if (dm->isReadOnly())
+        ShowMsg(dm->readOnlyReason()
+                    + QStringLiteral(" Velmora works read-only: the cards can be looked at, searched, printed and "
+                                     "exported, but nothing can be changed."),
+                QStringLiteral("Information"), QStringLiteral("ok"));
 
     TFrm_Main mainWindow;
     mainWindow.showMaximized();
@@ -70,10 +100,11 @@ int startMainProgram(const StartOptions& options)
                         static_cast<long long>(sinceStart().isValid() ? sinceStart().elapsed() : -1),
                         qPrintable(mainWindow.windowTitle()));
             std::fflush(stdout);
-            QCoreApplication::quit();
+            QCoreApplication::exit(StartCheckPrompts::failed ? 1 : 0);
         });
     }
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    return options.checkStart && StartCheckPrompts::failed ? 1 : status;
 }
 
 int vlmMain(int argc, char** argv)
@@ -91,9 +122,11 @@ int vlmMain(int argc, char** argv)
     installDesktopServices();
 
     StartOptions options;
-    options.appFolder = QCoreApplication::applicationDirPath();
-    options.programPath = QCoreApplication::applicationFilePath();
+    options.appFolder = programFolder();
+    options.programPath = programFile();
     options.checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
+    if (options.checkStart)
+        Services::setPrompts(std::make_unique<StartCheckPrompts>());
     return startMainProgram(options);
 }
 

@@ -1,5 +1,7 @@
 #include "cards/CardList.h"
 
+#include <QLocale>
+
 namespace vlm {
 
 namespace {
@@ -47,6 +49,12 @@ CardQuery rootItem() { return {QStringLiteral(" where (recstate>=0 or recstate i
 CardQuery trashBox() { return {QStringLiteral(" where Recstate=-1"), {}}; }
 
 CardQuery category(int categoryId) { return {QStringLiteral(" where  pid=%1").arg(categoryId), {}}; }
+
+QString searchTextTooLong()
+{
+    return QStringLiteral("The search text is longer than %1 characters: shorten it to search.")
+        .arg(QLocale().toString(kMaxSearchTextLength));
+}
 
 CardQuery forItem(int itemId)
 {

@@ -48,6 +48,10 @@ CardQuery trashBox();               // cards in the trash box
 CardQuery category(int categoryId); // cards filed directly under the category
 // The list for a tree item: root, trash box or a category; the query names the item.
 CardQuery forItem(int itemId);
+// The longest text a search looks for; a longer one is refused with searchTextTooLong().
+inline constexpr int kMaxSearchTextLength = 1000;
+QString searchTextTooLong();
+
 // Every card, those in the trash box too, with any of 21 columns like %text% (letter case
 // ignored); '%' and '_' typed by the user are wildcards. Ordered by card number.
 CardQuery quickFind(const QString& text);

@@ -19,6 +19,11 @@
 // would otherwise fill the missing part of the picture with grey and carry on, and a cut-off
 // card image must not be shown or stored as if it were whole. Other warnings (damaged data the
 // library can step over) leave the picture as decoded.
+//
+// Many writers leave out the end marker. Data without one is decoded with the marker put back:
+// when every pixel was there it decodes whole; when the data stops short, the library meets the
+// added marker inside the picture's data (or, for a progressive picture, has not received all
+// of its detail), and that is an error as before.
 
 namespace vlm {
 
@@ -31,6 +36,7 @@ struct ErrorTrap {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool endAdded; // the end marker was put back: meeting it inside the picture means cut off
 };
 
 [[noreturn]] void jumpOnError(j_common_ptr info)
@@ -44,7 +50,8 @@ void filterMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace output
-    if (info->err->msg_code == JWRN_JPEG_EOF)
+    const auto* trap = reinterpret_cast<const ErrorTrap*>(info->err);
+    if (info->err->msg_code == JWRN_JPEG_EOF || (trap->endAdded && info->err->msg_code == JWRN_HIT_MARKER))
         jumpOnError(info);
     ++info->err->num_warnings;
 }
@@ -114,12 +121,29 @@ void cmykRowToRgb(const JSAMPLE* in, std::uint8_t* out, JDIMENSION width, bool i
     }
 }
 
+// A progressive picture is read whole by jpeg_start_decompress; it is complete when every
+// coefficient of every component has all its bits.
+bool progressiveComplete(const jpeg_decompress_struct* info)
+{
+    if (!info->progressive_mode || !info->coef_bits)
+        return true;
+    for (int c = 0; c < info->num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info->coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
 bool readPixels(DecodeJob* job)
 {
     if (setjmp(job->trap.jump))
         return false;
     jpeg_decompress_struct* info = &job->info;
     jpeg_start_decompress(info);
+    if (job->trap.endAdded && !progressiveComplete(info)) {
+        std::strcpy(job->trap.message, "Premature end of JPEG file");
+        return false;
+    }
     const size_t stride = size_t(info->output_width) * 3;
     if (job->cmyk) {
         JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
@@ -238,11 +262,16 @@ std::optional<Bitmap24> decodeJpeg(const QByteArray& data, QString* error)
         setError(error, QStringLiteral("The picture data is empty."));
         return std::nullopt;
     }
+    // Data without its end marker gets one (see the top of this file).
+    const bool endMissing = data.size() < 2 || !data.endsWith(QByteArrayView("\xFF\xD9", 2));
+    const QByteArray withEnd = endMissing ? data + QByteArray("\xFF\xD9", 2) : QByteArray();
+    const QByteArray& input = endMissing ? withEnd : data;
     DecodeJob job;
     std::memset(&job, 0, sizeof job);
     job.info.err = installTrap(job.trap);
-    job.data = reinterpret_cast<const unsigned char*>(data.constData());
-    job.size = static_cast<unsigned long>(data.size());
+    job.trap.endAdded = endMissing;
+    job.data = reinterpret_cast<const unsigned char*>(input.constData());
+    job.size = static_cast<unsigned long>(input.size());
 
     std::optional<Bitmap24> picture;
     bool ok = readHeader(&job);

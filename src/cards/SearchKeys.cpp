@@ -87,22 +87,44 @@ SearchKeyValues computeSearchKeys(const SearchKeySource& card)
     return keys;
 }
 
+const QStringList& searchKeySourceColumns()
+{
+    static const QStringList columns{QStringLiteral("Firstname"),    QStringLiteral("LastName"),
+                                     QStringLiteral("NickName"),     QStringLiteral("CompanyName0"),
+                                     QStringLiteral("CompanyName1"), QStringLiteral("CompanyADD0"),
+                                     QStringLiteral("Tel0"),         QStringLiteral("Tel1"),
+                                     QStringLiteral("Fax0"),         QStringLiteral("Fax1"),
+                                     QStringLiteral("Email0"),       QStringLiteral("Email1"),
+                                     QStringLiteral("Website")};
+    return columns;
+}
+
+SearchKeySource searchKeySource(const std::function<QString(const QString& column)>& text)
+{
+    const QStringList& c = searchKeySourceColumns();
+    return {text(c[0]), text(c[1]), text(c[2]), text(c[3]), text(c[4]), text(c[5]), text(c[6]),
+            text(c[7]), text(c[8]), text(c[9]), text(c[10]), text(c[11]), text(c[12])};
+}
+
+QList<std::pair<QString, QVariant>> searchKeyColumnValues(const SearchKeySource& card)
+{
+    const SearchKeyValues keys = computeSearchKeys(card);
+    // SQLite has no column widths, so a long key is stored whole rather than cut.
+    return {{QStringLiteral("TCname"), storedValue(keys.tcName)},
+            {QStringLiteral("TCAddr"), storedValue(keys.tcAddr)},
+            {QStringLiteral("TName"), storedValue(keys.tName)},
+            {QStringLiteral("TTel"), storedValue(keys.tTel)},
+            {QStringLiteral("TFax"), storedValue(keys.tFax)},
+            {QStringLiteral("TEmail"), storedValue(keys.tEmail)},
+            {QStringLiteral("Twebsite"), storedValue(keys.tWebsite)},
+            {QStringLiteral("FullName"), storedValue(keys.fullName)}};
+}
+
 void fillSearchKeys(DataSet& card)
 {
-    // A null field reads as an empty text.
-    auto text = [&](const char* field) { return card.text(QLatin1String(field)); };
-    const SearchKeyValues keys = computeSearchKeys({text("Firstname"), text("LastName"), text("NickName"),
-        text("CompanyName0"), text("CompanyName1"), text("CompanyADD0"), text("Tel0"), text("Tel1"), text("Fax0"),
-        text("Fax1"), text("Email0"), text("Email1"), text("Website")});
-    // SQLite has no column widths, so a long key is stored whole rather than cut.
-    card.setValue(QStringLiteral("TCname"), storedValue(keys.tcName));
-    card.setValue(QStringLiteral("TCAddr"), storedValue(keys.tcAddr));
-    card.setValue(QStringLiteral("TName"), storedValue(keys.tName));
-    card.setValue(QStringLiteral("TTel"), storedValue(keys.tTel));
-    card.setValue(QStringLiteral("TFax"), storedValue(keys.tFax));
-    card.setValue(QStringLiteral("TEmail"), storedValue(keys.tEmail));
-    card.setValue(QStringLiteral("Twebsite"), storedValue(keys.tWebsite));
-    card.setValue(QStringLiteral("FullName"), storedValue(keys.fullName));
+    const SearchKeySource source = searchKeySource([&](const QString& column) { return card.text(column); });
+    for (const auto& [column, value] : searchKeyColumnValues(source))
+        card.setValue(column, value);
 }
 
 } // namespace vlm

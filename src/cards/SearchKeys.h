@@ -3,7 +3,13 @@
 // company, number or address written with other spacing or punctuation compares equal or
 // contained.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
 
 namespace vlm {
 
@@ -32,6 +38,14 @@ struct SearchKeyValues {
 
 // FullName and the seven keys of one card.
 SearchKeyValues computeSearchKeys(const SearchKeySource& card);
+
+// The card columns the source texts come from, in the order of SearchKeySource's members.
+const QStringList& searchKeySourceColumns();
+// The source texts read through text(column) (a null field reads as an empty text).
+SearchKeySource searchKeySource(const std::function<QString(const QString& column)>& text);
+// FullName and the seven keys with the column each is stored in, in the order they are
+// written; an empty key or name is null, so a missing value never matches.
+QList<std::pair<QString, QVariant>> searchKeyColumnValues(const SearchKeySource& card);
 
 // Computes FullName and the seven keys of the data set's current row (edit or insert state)
 // from its fields. An empty key is stored as null, so a missing value never matches.

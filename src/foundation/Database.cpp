@@ -20,10 +20,6 @@ QString lastError(sqlite3* db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw DbError(lastError(db));
-}
 
 QByteArray parameterName(const QString& name)
 {
@@ -33,10 +29,31 @@ QByteArray parameterName(const QString& name)
 }
 } // namespace
 
-DbError::DbError(const QString& message)
+DbError::DbError(const QString& message, int code)
     : std::runtime_error(message.toStdString())
     , m_message(message)
+    , m_code(code)
 {
+}
+
+bool DbError::interrupted() const { return m_code == SQLITE_INTERRUPT; }
+
+bool DbError::damaged() const { return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB; }
+
+QString damagedDatabaseText(const QString& path, const QString& engineMessage)
+{
+    return QStringLiteral("The card database %1 is damaged (%2). Restore a backup with the backup program "
+                          "(File > Database Backup/Restore, or basekeep in the program folder).")
+        .arg(QDir::toNativeSeparators(path), engineMessage);
+}
+
+void Database::raiseLastError() const
+{
+    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_NOMEM;
+    const QString msg = lastError(m_db);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        throw DbError(damagedDatabaseText(m_path, msg), code);
+    throw DbError(msg, code);
 }
 
 QString dateTimeToDb(const QDateTime& dt)
@@ -61,19 +78,29 @@ Database::~Database() { close(); }
 
 void Database::open(const QString& path, const QString& key, int pageSize)
 {
+    openWithFlags(path, key, pageSize, SQLITE_OPEN_READWRITE);
+}
+
+void Database::openReadOnly(const QString& path, const QString& key)
+{
+    openWithFlags(path, key, kCipherPageSize, SQLITE_OPEN_READONLY);
+}
+
+void Database::openWithFlags(const QString& path, const QString& key, int pageSize, int flags)
+{
     close();
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
-        throw DbError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
-    const int rc = sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE, nullptr);
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)), SQLITE_CANTOPEN);
+    const int rc = sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = lastError(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(msg);
+        throw DbError(msg, rc & 0xff);
     }
     m_path = fi.absoluteFilePath();
+    m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     applyKeyAndCheck(key, pageSize);
 }
 
@@ -88,9 +115,10 @@ void Database::create(const QString& path, const QString& key, int pageSize)
         const QString msg = lastError(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(msg);
+        throw DbError(msg, rc & 0xff);
     }
     m_path = QFileInfo(path).absoluteFilePath();
+    m_readOnly = false;
     applyKeyAndCheck(key, pageSize);
 }
 
@@ -100,8 +128,9 @@ void Database::applyKeyAndCheck(const QString& key, int pageSize)
     // An empty key means a plain file; the engine refuses an empty key outright.
     if (!k.isEmpty() && sqlite3_key(m_db, k.constData(), int(k.size())) != SQLITE_OK) {
         const QString msg = lastError(m_db);
+        const int code = sqlite3_errcode(m_db) & 0xff;
         close();
-        throw DbError(msg);
+        throw DbError(msg, code);
     }
     // Set before the file is first read; a plain file keeps the engine's own page size.
     if (!k.isEmpty()) {
@@ -113,9 +142,10 @@ void Database::applyKeyAndCheck(const QString& key, int pageSize)
     char* err = nullptr;
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : lastError(m_db);
+        const int code = sqlite3_errcode(m_db) & 0xff;
         sqlite3_free(err);
         close();
-        throw DbError(msg);
+        throw DbError(msg, code);
     }
     // Another program (the backup program) may hold the file for a moment.
     sqlite3_busy_timeout(m_db, 5000);
@@ -129,7 +159,7 @@ void Database::applyKeyAndCheck(const QString& key, int pageSize)
 void Database::installFunctions()
 {
     if (!registerLikeFunction(m_db))
-        fail(m_db);
+        raiseLastError();
 }
 
 void Database::close()
@@ -139,15 +169,52 @@ void Database::close()
         m_db = nullptr;
     }
     m_columnCache.clear();
+    m_keepGoing = nullptr;
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    Statement st(*this, QStringLiteral("select name from sqlite_master where type='table'"));
+    while (st.step())
+        names.append(st.value(0).toString());
+    return names;
+}
+
+void Database::rekey(const QString& key)
+{
+    const QByteArray k = key.toUtf8();
+    if (k.isEmpty())
+        throw DbError(QStringLiteral("The new database key is empty."));
+    if (sqlite3_rekey(m_db, k.constData(), int(k.size())) != SQLITE_OK)
+        raiseLastError();
+    m_columnCache.clear();
+}
+
+int Database::progressCallback(void* self)
+{
+    auto* db = static_cast<Database*>(self);
+    return db->m_keepGoing && !db->m_keepGoing() ? 1 : 0;
+}
+
+void Database::setProgressHandler(std::function<bool()> keepGoing)
+{
+    m_keepGoing = std::move(keepGoing);
+    if (!m_db)
+        return;
+    // About every ten thousand steps of the engine: a few times a millisecond.
+    if (m_keepGoing)
+        sqlite3_progress_handler(m_db, 10000, &Database::progressCallback, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }
 
 void Database::execScript(const QString& sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : lastError(m_db);
         sqlite3_free(err);
-        throw DbError(msg);
+        raiseLastError();
     }
     m_columnCache.clear();
 }
@@ -223,7 +290,7 @@ Statement::Statement(Database& db, const QString& sql)
         throw DbError(QStringLiteral("The database is not open."));
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        fail(db.handle());
+        db.raiseLastError();
 }
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
@@ -276,7 +343,7 @@ void Statement::bind(const QString& name, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK)
-        fail(m_db.handle());
+        m_db.raiseLastError();
 }
 
 void Statement::bindAll(const QVariantMap& params)
@@ -303,9 +370,13 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString msg = lastError(m_db.handle());
-    sqlite3_reset(m_stmt);
-    throw DbError(msg);
+    // The statement is reset after the error is read: resetting may replace the engine's message.
+    try {
+        m_db.raiseLastError();
+    } catch (...) {
+        sqlite3_reset(m_stmt);
+        throw;
+    }
 }
 
 void Statement::reset()

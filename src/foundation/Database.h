@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QHash>
 #include <QDateTime>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -14,15 +15,26 @@ struct sqlite3_stmt;
 
 namespace vlm {
 
-// The one error type of the data layer; its text is the database engine's message.
+// The one error type of the data layer; its text is the database engine's message (a damaged
+// file is reported with its name and what to do about it). code() is the engine's primary
+// result code, 0 for errors of the data layer itself.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    explicit DbError(const QString& message, int code = 0);
     QString message() const { return m_message; }
+    int code() const { return m_code; }
+    // The user stopped a long statement (see Database::setProgressHandler).
+    bool interrupted() const;
+    // The file is damaged or not a database at all.
+    bool damaged() const;
 
 private:
     QString m_message;
+    int m_code = 0;
 };
+
+// What the user is told about a damaged database file: its name, what is wrong and what to do.
+QString damagedDatabaseText(const QString& path, const QString& engineMessage);
 
 // Date-times are stored as local-time text 'YYYY-MM-DD HH:MM:SS'.
 QString dateTimeToDb(const QDateTime& dt);
@@ -47,6 +59,9 @@ public:
     // pageSize is for the benchmark that compares page sizes; everything else uses the one
     // setting.
     void open(const QString& path, const QString& key, int pageSize = kCipherPageSize);
+    // The same for a file the program may not change (a read-only file or folder).
+    void openReadOnly(const QString& path, const QString& key);
+    bool isReadOnly() const { return m_readOnly; }
     // Creates a new encrypted database file (used only by the database maker and tests).
     void create(const QString& path, const QString& key, int pageSize = kCipherPageSize);
     void close();
@@ -68,13 +83,30 @@ public:
 
     // Columns of a table as the database declares them (cached), in lower case.
     QStringList tableColumns(const QString& table);
+    // The names of the file's tables, from its schema alone (no table is read).
+    QStringList tableNames();
+
+    // Encrypts the whole file with a new key, in one transaction: a crash in the middle leaves
+    // the file under the old key.
+    void rekey(const QString& key);
+
+    // While set, keepGoing is asked now and then during every statement; when it answers false
+    // the statement stops with an error whose interrupted() is true. An empty function removes it.
+    void setProgressHandler(std::function<bool()> keepGoing);
+
+    // Raises the engine's last error as DbError (a damaged file named and explained).
+    [[noreturn]] void raiseLastError() const;
 
 private:
+    void openWithFlags(const QString& path, const QString& key, int pageSize, int flags);
     void applyKeyAndCheck(const QString& key, int pageSize);
     void installFunctions();
+    static int progressCallback(void* self);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
+    std::function<bool()> m_keepGoing;
     QHash<QString, QStringList> m_columnCache;
 };
 

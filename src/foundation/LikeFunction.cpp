@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vlm {
@@ -56,115 +57,226 @@ inline char32_t nextFolded(const unsigned char*& p, const unsigned char* end)
     return fold(decodeUtf8(p, end));
 }
 
-struct PatternItem {
-    enum Kind : unsigned char { Literal, One, Any } kind;
-    char32_t cp;
-};
-struct Pattern : std::vector<PatternItem> {
-    bool asciiContains = false; // "%text%" with an ASCII text: the fast case
+// A pattern is cut at its '%' into segments of literal characters and '_'. Segments have a
+// fixed length, so the leftmost place each one fits, after the one before it, is the right one
+// to take; only the first and the last segment may be tied to the ends of the text. Each
+// segment is looked for with the shift-and method: one pass over the text, each character
+// costing one step per 64 pattern characters, however the text and the pattern repeat
+// themselves. Matching therefore takes time in proportion to the text (times the segment length
+// over 64), never to text length times pattern length.
+
+constexpr char32_t kOne = 0xFFFFFFFF; // '_': any one character
+
+struct Segment {
+    std::vector<char32_t> items; // folded characters, kOne for '_'
+    int words = 0;               // 64-bit words a state takes
+    std::vector<quint64> ascii;  // 128 masks of words each
+    std::vector<char32_t> otherChars; // sorted
+    std::vector<quint64> otherMasks;  // words each, in the order of otherChars
+    std::vector<quint64> wild;        // the '_' positions: what any other character matches
+
+    size_t size() const { return items.size(); }
+
+    const quint64* maskOf(char32_t c) const
+    {
+        if (c < 128)
+            return &ascii[size_t(c) * size_t(words)];
+        const auto it = std::lower_bound(otherChars.begin(), otherChars.end(), c);
+        if (it != otherChars.end() && *it == c)
+            return &otherMasks[size_t(it - otherChars.begin()) * size_t(words)];
+        return wild.data();
+    }
+
+    void build()
+    {
+        words = int((items.size() + 63) / 64);
+        wild.assign(size_t(words), 0);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == kOne)
+                wild[i / 64] |= quint64(1) << (i % 64);
+        ascii.assign(128 * size_t(words), 0);
+        for (int c = 0; c < 128; ++c)
+            std::copy(wild.begin(), wild.end(), ascii.begin() + ptrdiff_t(c) * words);
+        for (char32_t c : items)
+            if (c != kOne && c >= 128)
+                otherChars.push_back(c);
+        std::sort(otherChars.begin(), otherChars.end());
+        otherChars.erase(std::unique(otherChars.begin(), otherChars.end()), otherChars.end());
+        otherMasks.assign(otherChars.size() * size_t(words), 0);
+        for (size_t k = 0; k < otherChars.size(); ++k)
+            std::copy(wild.begin(), wild.end(), otherMasks.begin() + ptrdiff_t(k) * words);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const char32_t c = items[i];
+            if (c == kOne)
+                continue;
+            quint64* m = const_cast<quint64*>(maskOf(c));
+            m[i / 64] |= quint64(1) << (i % 64);
+        }
+    }
+
+    bool matchesAt(const char32_t* t) const
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] != kOne && items[i] != t[i])
+                return false;
+        return true;
+    }
 };
 
-bool isAsciiContains(const std::vector<PatternItem>& pat);
+struct Pattern {
+    std::vector<Segment> segments;
+    bool anchoredStart = true;
+    bool anchoredEnd = true;
+    // "%text%" with an ASCII text (quick find): ASCII subjects are searched as they are, without
+    // decoding. Any other subject goes the general way, since some non-ASCII letters fold to
+    // ASCII ones.
+    bool asciiContains = false;
+};
 
 Pattern compile(QByteArrayView pattern, char32_t escape)
 {
     Pattern out;
-    out.reserve(size_t(pattern.size()));
+    std::vector<std::vector<char32_t>> parts(1);
+    bool sawAny = false;
     auto p = reinterpret_cast<const unsigned char*>(pattern.data());
     const auto end = p + pattern.size();
+    bool first = true;
     while (p < end) {
         const char32_t cp = decodeUtf8(p, end);
         if (escape && cp == escape && p < end) {
-            out.push_back({PatternItem::Literal, fold(decodeUtf8(p, end))});
+            parts.back().push_back(fold(decodeUtf8(p, end)));
         } else if (cp == '%') {
-            if (out.empty() || out.back().kind != PatternItem::Any)
-                out.push_back({PatternItem::Any, 0});
+            if (first)
+                out.anchoredStart = false;
+            sawAny = true;
+            if (!parts.back().empty())
+                parts.emplace_back();
         } else if (cp == '_') {
-            out.push_back({PatternItem::One, 0});
+            parts.back().push_back(kOne);
         } else {
-            out.push_back({PatternItem::Literal, fold(cp)});
+            parts.back().push_back(fold(cp));
         }
+        first = false;
     }
-    out.asciiContains = isAsciiContains(out);
+    if (sawAny && parts.back().empty())
+        out.anchoredEnd = false;
+    for (auto& part : parts) {
+        if (part.empty())
+            continue;
+        Segment seg;
+        seg.items = std::move(part);
+        seg.build();
+        out.segments.push_back(std::move(seg));
+    }
+    out.asciiContains = !out.anchoredStart && !out.anchoredEnd && out.segments.size() == 1
+        && std::all_of(out.segments[0].items.begin(), out.segments[0].items.end(),
+                       [](char32_t c) { return c < 0x80 || c == kOne; });
     return out;
 }
 
-// "%text%" with an ASCII text is by far the most common pattern (quick find). For ASCII
-// subjects it is a case-blind substring search; any other subject goes the general way, since
-// some non-ASCII letters fold to ASCII ones.
+// The leftmost place at or after from where the segment fits, or -1. next(i) gives the folded
+// character at i.
+template <typename Next>
+ptrdiff_t findSegment(const Segment& seg, size_t n, size_t from, Next next)
+{
+    const size_t m = seg.size();
+    if (m == 0)
+        return ptrdiff_t(from);
+    const int words = seg.words;
+    const quint64 top = quint64(1) << ((m - 1) % 64);
+    const size_t topWord = (m - 1) / 64;
+    if (words == 1) {
+        quint64 d = 0;
+        for (size_t i = from; i < n; ++i) {
+            d = ((d << 1) | 1) & seg.maskOf(next(i))[0];
+            if (d & top)
+                return ptrdiff_t(i + 1 - m);
+        }
+        return -1;
+    }
+    quint64 state[16] = {};
+    std::vector<quint64> big;
+    quint64* d = state;
+    if (words > 16) {
+        big.assign(size_t(words), 0);
+        d = big.data();
+    }
+    for (size_t i = from; i < n; ++i) {
+        const quint64* mask = seg.maskOf(next(i));
+        for (int w = words - 1; w > 0; --w)
+            d[w] = ((d[w] << 1) | (d[w - 1] >> 63)) & mask[w];
+        d[0] = ((d[0] << 1) | 1) & mask[0];
+        if (d[topWord] & top)
+            return ptrdiff_t(i + 1 - m);
+    }
+    return -1;
+}
+
+// The text decoded into folded characters, in a buffer kept for the next call on this thread.
+const std::vector<char32_t>& foldedText(QByteArrayView text)
+{
+    thread_local std::vector<char32_t> buffer;
+    buffer.clear();
+    auto t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = t + text.size();
+    while (t < end)
+        buffer.push_back(nextFolded(t, end));
+    return buffer;
+}
+
+bool matchGeneral(const Pattern& pat, QByteArrayView text)
+{
+    const std::vector<char32_t>& folded = foldedText(text);
+    const char32_t* t = folded.data();
+    const size_t n = folded.size();
+    const auto& segs = pat.segments;
+    if (segs.empty())
+        return !(pat.anchoredStart && pat.anchoredEnd) || n == 0; // "%" takes anything, "" nothing
+    size_t pos = 0;
+    size_t k = 0;
+    if (pat.anchoredStart) {
+        const Segment& s = segs[0];
+        if (s.size() > n || !s.matchesAt(t))
+            return false;
+        pos = s.size();
+        k = 1;
+        if (segs.size() == 1 && pat.anchoredEnd)
+            return pos == n;
+    }
+    const size_t free = pat.anchoredEnd ? segs.size() - 1 : segs.size();
+    auto at = [t](size_t i) { return t[i]; };
+    for (; k < free; ++k) {
+        const ptrdiff_t i = findSegment(segs[k], n, pos, at);
+        if (i < 0)
+            return false;
+        pos = size_t(i) + segs[k].size();
+    }
+    if (pat.anchoredEnd) {
+        const Segment& s = segs.back();
+        return n >= pos + s.size() && s.matchesAt(t + (n - s.size()));
+    }
+    return true;
+}
+
 enum class Fast { Match, NoMatch, Unsure };
 
 Fast containsAscii(const Pattern& pat, QByteArrayView text)
 {
-    const size_t m = pat.size() - 2;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = size_t(text.size());
-    for (size_t i = 0; i < n; ++i) {
+    bool nonAscii = false;
+    auto at = [t, &nonAscii](size_t i) -> char32_t {
         const unsigned char c = t[i];
         if (c >= 0x80)
-            return Fast::Unsure;
-        if (i + m > n)
-            continue; // too close to the end to start a match; still checked for ASCII
-        const char32_t lc = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        if (lc != pat[1].cp)
-            continue;
-        size_t k = 1;
-        for (; k < m; ++k) {
-            const unsigned char d = t[i + k];
-            if (d >= 0x80)
-                return Fast::Unsure;
-            const char32_t ld = (d >= 'A' && d <= 'Z') ? d + 32 : d;
-            if (ld != pat[1 + k].cp)
-                break;
-        }
-        if (k == m)
-            return Fast::Match;
-    }
+            nonAscii = true;
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    };
+    const ptrdiff_t found = findSegment(pat.segments[0], n, 0, at);
+    if (nonAscii)
+        return Fast::Unsure; // met before the match ended, or on the way to no match
+    if (found >= 0)
+        return Fast::Match;
     return Fast::NoMatch;
-}
-
-bool isAsciiContains(const std::vector<PatternItem>& pat)
-{
-    if (pat.size() < 3 || pat.front().kind != PatternItem::Any || pat.back().kind != PatternItem::Any)
-        return false;
-    for (size_t i = 1; i + 1 < pat.size(); ++i)
-        if (pat[i].kind != PatternItem::Literal || pat[i].cp >= 0x80)
-            return false;
-    return true;
-}
-
-// Glob matching with one remembered '%': on a mismatch the last '%' takes one more character.
-bool matchGeneral(const Pattern& pat, QByteArrayView text)
-{
-    auto t = reinterpret_cast<const unsigned char*>(text.data());
-    const auto end = t + text.size();
-    size_t pi = 0;
-    const size_t n = pat.size();
-    size_t starPi = SIZE_MAX;
-    const unsigned char* starT = nullptr;
-    while (t < end) {
-        if (pi < n && pat[pi].kind == PatternItem::Any) {
-            starPi = pi++;
-            starT = t;
-            if (pi == n)
-                return true; // a trailing '%' takes the rest
-            continue;
-        }
-        const char32_t c = nextFolded(t, end);
-        if (pi < n && (pat[pi].kind == PatternItem::One || pat[pi].cp == c)) {
-            ++pi;
-            continue;
-        }
-        if (starPi == SIZE_MAX)
-            return false;
-        t = starT;
-        nextFolded(t, end);
-        starT = t;
-        pi = starPi + 1;
-    }
-    while (pi < n && pat[pi].kind == PatternItem::Any)
-        ++pi;
-    return pi == n;
 }
 
 bool matchCompiled(const Pattern& pat, QByteArrayView text)

@@ -15,6 +15,9 @@ struct SharedState {
     int GridFontSize = 9;       // from the settings file
     QStringList GreetingLines;  // the greeting banner's lines
     QString SettingsFile;       // full path of the settings file (settingsFileFor)
+    // The database may only be read (a read-only file, folder or drive): every command that
+    // would change it is disabled.
+    bool ReadOnly = false;
 };
 
 SharedState& shared();

@@ -1,42 +1,85 @@
-// Start-up of the main program: the database is found beside the program wherever it is
-// started from, and a database that cannot be opened ends the program with the reason.
+// Start-up of the main program, run as a process with --check-start: the database is found
+// beside the program wherever it is started from; a missing, empty, foreign, damaged or locked
+// database is refused with a text that names the file and says what to do, and the program
+// ends non-zero without waiting for anybody; a read-only database is opened read-only; the key
+// in deploy.ini is read literally, and the shipped key is replaced by one of the installation
+// in a way no crash can break.
 
-#include "foundation/DMVLMA.h"
 #include "app/VlmMain.h"
+#include "foundation/DMVLMA.h"
+#include "foundation/DatabaseMaker.h"
+#include "foundation/Deployment.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vlm;
 
 namespace {
 const QString kAppDir = QStringLiteral(VLM_APP_DIR);
+const QString kShippedKey = QStringLiteral("shipped-key");
 
-// Copies the program and its database into folder (made as needed).
-bool installProgram(const QString& folder, bool withDatabase)
+void writeFile(const QString& path, const QByteArray& data)
 {
-    if (!QDir().mkpath(folder))
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The program alone, copied into folder (made as needed).
+bool installProgram(const QString& folder)
+{
+    if (!QDir().mkpath(folder) || !QFile::copy(kAppDir + "/vlm", folder + "/vlm"))
         return false;
-    bool ok = QFile::copy(kAppDir + "/vlm", folder + "/vlm")
-        && QFile::copy(kAppDir + "/deploy.ini", folder + "/deploy.ini");
-    if (withDatabase)
-        ok = ok && QFile::copy(kAppDir + "/VLMDB.vlm", folder + "/VLMDB.vlm");
-    QFile(folder + "/vlm").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return ok;
+    return QFile(folder + "/vlm").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A database with the schema, the seed rows and some cards, under the key.
+void makeCardDatabase(const QString& path, const QString& key, int cards = 20)
+{
+    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    makeDatabase(path, key, res + "schema.sql", res + "seed.sql");
+    Database db;
+    db.open(path, key);
+    Transaction t(db);
+    for (int i = 1; i <= cards; ++i)
+        db.exec("insert into BusinessCard (Card_ID, LastName, CompanyName1, RecState, Pid) values (@i, @n, @c, 0, 1)",
+                {{"i", i}, {"n", QStringLiteral("Name %1").arg(i)}, {"c", QStringLiteral("Company %1").arg(i % 7)}});
+    t.commit();
+}
+
+void writeDeployIni(const QString& folder, const QString& key, bool shipped = false)
+{
+    writeFile(folder + "/deploy.ini",
+              ("; settings\n[Deployment]\nDatabasePassword=" + key + (shipped ? "\nKeyOrigin=shipped" : "") + "\n").toUtf8());
 }
 
 struct Run {
-    int exitCode = -1;
+    int exitCode = -1; // -2: ended by a signal
     QString out;
     QString err;
 };
 
-Run runProgram(const QString& program, const QString& workingDir, const QString& password = QString())
+Run runProgram(const QString& program, const QString& workingDir, const QString& password = QString(),
+               const QString& crashAt = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,6 +87,8 @@ Run runProgram(const QString& program, const QString& workingDir, const QString&
     env.remove("VLM_DATABASE_PASSWORD");
     if (!password.isNull())
         env.insert("VLM_DATABASE_PASSWORD", password);
+    if (!crashAt.isEmpty())
+        env.insert("VLM_CRASH_AT", crashAt);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workingDir);
     p.start(program, {"--check-start"});
@@ -57,6 +102,18 @@ Run runProgram(const QString& program, const QString& workingDir, const QString&
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+// The cards of the folder's database, opened with the key deploy.ini holds now.
+int cardsOpenedWithStoredKey(const QString& folder)
+{
+    const std::optional<QString> key = readDeployValue(folder + "/deploy.ini", kDeploySection, kPasswordKey);
+    if (!key)
+        return -1;
+    Database db;
+    db.open(folder + "/VLMDB.vlm", *key);
+    return db.scalar("select count(*) from BusinessCard").toInt();
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -64,9 +121,14 @@ class TestStartup : public QObject {
 private slots:
     void findsDatabaseBesideProgram_data();
     void findsDatabaseBesideProgram();
-    void failsWithReason_data();
-    void failsWithReason();
-    void inProcessFailureShowsEngineText();
+    void folderThatIsNotUtf8();
+    void startUpCases_data();
+    void startUpCases();
+    void shippedKeyIsReplaced();
+    void rekeySurvivesAKillAtEachStep_data();
+    void rekeySurvivesAKillAtEachStep();
+    void rekeySurvivesAKillAtAnyMoment();
+    void inProcessFailureShowsTheReason();
 };
 
 void TestStartup::findsDatabaseBesideProgram_data()
@@ -81,48 +143,230 @@ void TestStartup::findsDatabaseBesideProgram()
     QFETCH(QString, subfolder);
     QTemporaryDir root;
     const QString folder = root.filePath(subfolder);
-    QVERIFY(installProgram(folder, true));
+    QVERIFY(installProgram(folder));
+    makeCardDatabase(folder + "/VLMDB.vlm", kShippedKey);
+    writeDeployIni(folder, kShippedKey);
+    // Started from a folder that holds a database of its own: that one is never opened.
     const QString elsewhere = root.filePath("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
+    writeFile(elsewhere + "/VLMDB.vlm", QByteArray());
     const Run r = runProgram(folder + "/vlm", elsewhere);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains("caption=Velmora - Main Dialog"), qPrintable(r.out));
     // Nothing was made in the working directory.
-    QVERIFY(QDir(elsewhere).isEmpty());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"VLMDB.vlm"});
 }
 
-void TestStartup::failsWithReason_data()
+// A program folder whose name is not valid UTF-8 is still the program folder.
+void TestStartup::folderThatIsNotUtf8()
 {
-    QTest::addColumn<bool>("withDatabase");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << false << QString() << "Could not find file";
-    QTest::newRow("wrong password") << true << "not-the-password" << "is not a database";
+    QTemporaryDir root;
+    const QByteArray folder = QFile::encodeName(root.path()) + "/caf\xe9 \xff";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    // Files are put there through a name the toolkit can spell: a link to the folder.
+    const QString link = root.filePath("link");
+    QCOMPARE(::symlink(folder.constData(), QFile::encodeName(link).constData()), 0);
+    QVERIFY(QFile::copy(kAppDir + "/vlm", link + "/vlm"));
+    QFile(link + "/vlm").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makeCardDatabase(link + "/VLMDB.vlm", kShippedKey);
+    writeDeployIni(link, kShippedKey);
+    // The program is started through a link of its own, so that it finds its real folder.
+    const QString exeLink = root.filePath("vlm-link");
+    QCOMPARE(::symlink((folder + "/vlm").constData(), QFile::encodeName(exeLink).constData()), 0);
+    const Run r = runProgram(exeLink, root.path());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
 }
 
-void TestStartup::failsWithReason()
+void TestStartup::startUpCases_data()
 {
-    QFETCH(bool, withDatabase);
-    QFETCH(QString, password);
-    QFETCH(QString, reason);
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // what standard error must hold
+
+    const QStringList restore{"VLMDB.vlm", "Restore a backup with the backup program"};
+    QTest::newRow("zero-byte file") << "empty" << 1 << (restore + QStringList{"is empty", "not a Velmora database"});
+    QTest::newRow("missing file") << "missing" << 1 << (restore + QStringList{"is missing"});
+    QTest::newRow("a folder named VLMDB.vlm") << "folder" << 1 << (restore + QStringList{"is a folder"});
+    QTest::newRow("truncated") << "truncated" << 1 << (restore + QStringList{"damaged"});
+    QTest::newRow("foreign SQLite file") << "foreign" << 1
+                                         << QStringList{"VLMDB.vlm", "cannot be opened", "not a Velmora database"};
+    QTest::newRow("foreign file under the key") << "foreign keyed" << 1
+                                                << (restore + QStringList{"not a Velmora database", "no table"});
+    QTest::newRow("a bit flipped in a card page") << "bit flip" << 1 << (restore + QStringList{"damaged"});
+    QTest::newRow("wrong key") << "wrong key" << 1
+                               << QStringList{"VLMDB.vlm", "deploy.ini", "does not open it", "Restore a backup"};
+    QTest::newRow("read-only file") << "read-only file" << 0 << QStringList{"VLMDB.vlm", "is read-only", "works read-only"};
+    QTest::newRow("read-only folder") << "read-only folder" << 0
+                                      << QStringList{"folder", "cannot be written", "works read-only"};
+    QTest::newRow("key with list and comment signs, quotes, backslash")
+        << "literal key" << 0 << QStringList{};
+    QTest::newRow("section and key in other letter case") << "letter case" << 0 << QStringList{};
+    QTest::newRow("deploy.ini in UTF-16 with CRLF") << "utf16" << 0 << QStringList{};
+    QTest::newRow("deploy.ini missing") << "no deploy" << 1 << QStringList{"No database password is configured", "deploy.ini"};
+    QTest::newRow("deploy.ini unreadable") << "deploy dir" << 1 << QStringList{"deploy.ini", "cannot be read"};
+    QTest::newRow("deploy.ini not text") << "deploy binary" << 1 << QStringList{"deploy.ini", "cannot be read", "UTF-8"};
+}
+
+void TestStartup::startUpCases()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
     QTemporaryDir root;
     const QString folder = root.filePath("app");
-    QVERIFY(installProgram(folder, withDatabase));
-    const Run r = runProgram(folder + "/vlm", root.path(), password);
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(reason), qPrintable(r.err));
-    QVERIFY(!r.err.contains("not-the-password")); // the password never appears
-    QCOMPARE(QFile::exists(folder + "/VLMDB.vlm"), withDatabase); // nothing made in its place
+    QVERIFY(installProgram(folder));
+    const QString dbFile = folder + "/VLMDB.vlm";
+    QString key = kShippedKey;
+    if (setup == "literal key")
+        key = QStringLiteral(R"(a,b;c "d" \e @Variant(x) =z )");
+    if (setup != "missing" && setup != "folder" && setup != "empty" && setup != "foreign" && setup != "foreign keyed")
+        makeCardDatabase(dbFile, key, 300);
+    writeDeployIni(folder, key);
+
+    if (setup == "empty") {
+        writeFile(dbFile, QByteArray());
+    } else if (setup == "folder") {
+        QVERIFY(QDir().mkpath(dbFile));
+    } else if (setup == "truncated") {
+        const QByteArray all = readFile(dbFile);
+        writeFile(dbFile, all.left(all.size() / 2));
+    } else if (setup == "foreign" || setup == "foreign keyed") {
+        Database other;
+        other.create(dbFile, setup == "foreign" ? QString() : key);
+        other.execScript("create table Notes (x text); insert into Notes values ('hello');");
+    } else if (setup == "bit flip") {
+        int rootPage = 0;
+        {
+            Database db;
+            db.open(dbFile, key);
+            rootPage = db.scalar("select rootpage from sqlite_master where name='BusinessCard'").toInt();
+        }
+        QByteArray all = readFile(dbFile);
+        const qsizetype at = qsizetype(rootPage - 1) * kCipherPageSize + 1000;
+        QVERIFY(at < all.size());
+        all[at] = char(all[at] ^ 0x10);
+        writeFile(dbFile, all);
+    } else if (setup == "wrong key") {
+        writeDeployIni(folder, "another key");
+    } else if (setup == "read-only file") {
+        QVERIFY(QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::ReadGroup));
+    } else if (setup == "read-only folder") {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (setup == "letter case") {
+        writeFile(folder + "/deploy.ini", ("[DEPLOYMENT]\n  databasepassword =" + key + "\n").toUtf8());
+    } else if (setup == "utf16") {
+        QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        writeFile(folder + "/deploy.ini", toUtf16(QString("[Deployment]\r\nDatabasePassword=" + key + "\r\n")));
+    } else if (setup == "no deploy") {
+        QFile::remove(folder + "/deploy.ini");
+    } else if (setup == "deploy dir") {
+        QFile::remove(folder + "/deploy.ini");
+        QVERIFY(QDir().mkpath(folder + "/deploy.ini"));
+    } else if (setup == "deploy binary") {
+        static const char bytes[] = "[Deployment]\nDatabasePassword=\xff\xfe\xfd\x80\n";
+        writeFile(folder + "/deploy.ini", QByteArray(bytes, sizeof bytes - 1));
+    }
+
+    const Run r = runProgram(folder + "/vlm", root.path());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); // to clean up
+    QVERIFY2(r.exitCode == exitCode, qPrintable(QString("exit %1: %2").arg(r.exitCode).arg(r.err)));
+    for (const QString& text : said)
+        QVERIFY2(r.err.contains(text), qPrintable(QString("'%1' not in: %2").arg(text, r.err)));
+    QVERIFY(!r.err.contains(key)); // the key is never shown
+    if (exitCode == 0)
+        QVERIFY2(r.out.contains("caption=Velmora - Main Dialog"), qPrintable(r.out));
+    if (setup == "read-only file")
+        QVERIFY(!QFile::exists(folder + "/VLMDB.vlm-journal"));
 }
 
-void TestStartup::inProcessFailureShowsEngineText()
+// The published key is replaced at the first start, and only then.
+void TestStartup::shippedKeyIsReplaced()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("app");
+    QVERIFY(installProgram(folder));
+    makeCardDatabase(folder + "/VLMDB.vlm", kShippedKey, 40);
+    writeDeployIni(folder, kShippedKey, true);
+    Run r = runProgram(folder + "/vlm", root.path());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString key = *readDeployValue(folder + "/deploy.ini", kDeploySection, kPasswordKey);
+    QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(key).hasMatch(), "a random key of the installation");
+    QCOMPARE(readDeployValue(folder + "/deploy.ini", kDeploySection, kKeyOriginKey).value_or(""), QString("installation"));
+    QVERIFY(readFile(folder + "/deploy.ini").startsWith("; settings\n")); // the rest of the file kept
+    QCOMPARE(QFile::permissions(folder + "/deploy.ini") & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(!QFile::exists(pendingKeyFile(folder)));
+    QCOMPARE(cardsOpenedWithStoredKey(folder), 40);
+    Database old;
+    QVERIFY_THROWS_EXCEPTION(DbError, old.open(folder + "/VLMDB.vlm", kShippedKey));
+    // The second start keeps the key.
+    r = runProgram(folder + "/vlm", root.path());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(*readDeployValue(folder + "/deploy.ini", kDeploySection, kPasswordKey), key);
+    // A key from the environment is the user's business: never replaced.
+    writeDeployIni(folder, "ignored", true);
+    r = runProgram(folder + "/vlm", root.path(), key);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(*readDeployValue(folder + "/deploy.ini", kDeploySection, kPasswordKey), QString("ignored"));
+}
+
+void TestStartup::rekeySurvivesAKillAtEachStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("new key written beside deploy.ini") << "newkey-written";
+    QTest::newRow("database re-keyed") << "rekeyed";
+    QTest::newRow("deploy.ini rewritten") << "deploy-written";
+}
+
+void TestStartup::rekeySurvivesAKillAtEachStep()
+{
+    QFETCH(QString, step);
+    QTemporaryDir root;
+    const QString folder = root.filePath("app");
+    QVERIFY(installProgram(folder));
+    makeCardDatabase(folder + "/VLMDB.vlm", kShippedKey, 60);
+    writeDeployIni(folder, kShippedKey, true);
+    const Run killed = runProgram(folder + "/vlm", root.path(), QString(), step);
+    QCOMPARE(killed.exitCode, -2);
+    // Whatever the step, the next start opens the database and finishes the work.
+    const Run next = runProgram(folder + "/vlm", root.path());
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(cardsOpenedWithStoredKey(folder), 60);
+    QVERIFY(!QFile::exists(pendingKeyFile(folder)));
+    QCOMPARE(readDeployValue(folder + "/deploy.ini", kDeploySection, kKeyOriginKey).value_or(""), QString("installation"));
+}
+
+// kill -9 at moments that fall anywhere in the re-key of a larger database.
+void TestStartup::rekeySurvivesAKillAtAnyMoment()
+{
+    QTemporaryDir root;
+    const QString master = root.filePath("master.vlm");
+    makeCardDatabase(master, kShippedKey, 4000);
+    for (int delay : {20, 60, 120, 200, 300, 450}) {
+        const QString folder = root.filePath(QStringLiteral("app%1").arg(delay));
+        QVERIFY(installProgram(folder));
+        QVERIFY(QFile::copy(master, folder + "/VLMDB.vlm"));
+        writeDeployIni(folder, kShippedKey, true);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("VLM_DATABASE_PASSWORD");
+        p.setProcessEnvironment(env);
+        p.start(folder + "/vlm", {"--check-start"});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(delay);
+        p.kill();
+        p.waitForFinished();
+        const Run next = runProgram(folder + "/vlm", root.path());
+        QVERIFY2(next.exitCode == 0, qPrintable(QString("after %1 ms: %2").arg(delay).arg(next.err)));
+        QCOMPARE(cardsOpenedWithStoredKey(folder), 4000);
+    }
+}
+
+void TestStartup::inProcessFailureShowsTheReason()
 {
     test::ScriptedServices services;
     QTemporaryDir dir;
-    QFile ini(dir.filePath("deploy.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Deployment]\nDatabasePassword=x\n");
-    ini.close();
+    writeFile(dir.filePath("deploy.ini"), "[Deployment]\nDatabasePassword=x\n");
     StartOptions o;
     o.appFolder = dir.path();
     o.programPath = dir.filePath("vlm");
@@ -130,6 +374,7 @@ void TestStartup::inProcessFailureShowsEngineText()
     QCOMPARE(services.prompts->shown.size(), 1);
     QCOMPARE(services.prompts->shown.first().kind, MsgKind::Error);
     QVERIFY(services.prompts->shown.first().text.contains("VLMDB.vlm"));
+    QVERIFY(services.prompts->shown.first().text.contains("is missing"));
     QVERIFY(TDM_VLMA::instance() == nullptr);
 }
 

@@ -229,6 +229,8 @@ private Q_SLOTS:
     void encoderUsesTheGivenQuality();
     void decodesEveryLayout_data();
     void decodesEveryLayout();
+    void decodesWithoutTheEndMarker_data();
+    void decodesWithoutTheEndMarker();
     void rejectsBrokenData_data();
     void rejectsBrokenData();
     void survivesDamagedData();
@@ -422,7 +424,33 @@ void TestImaging::rejectsBrokenData_data()
     QTest::newRow("baseline cut in half") << baseline.left(baseline.size() / 2);
     QTest::newRow("baseline cut near the end") << baseline.left(baseline.size() * 9 / 10);
     QTest::newRow("progressive cut in half") << progressive.left(progressive.size() / 2);
+    QTest::newRow("baseline short of its last bytes") << baseline.left(baseline.size() - 4);
+    // A progressive picture cut just before its last scan: every byte read is whole, but the
+    // picture's detail is not all there.
+    QTest::newRow("progressive without its last scan")
+        << progressive.left(progressive.lastIndexOf(QByteArray("\xFF\xDA", 2)));
     QTest::newRow("text file") << QByteArray("W:640 H:400\n");
+}
+
+// Many writers leave out the end marker: a picture whose every pixel is there decodes whole.
+void TestImaging::decodesWithoutTheEndMarker_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("baseline") << Layout::Baseline;
+    QTest::newRow("progressive") << Layout::Progressive;
+}
+
+void TestImaging::decodesWithoutTheEndMarker()
+{
+    QFETCH(Layout, layout);
+    const QByteArray whole = validJpeg(layout);
+    QVERIFY(whole.endsWith(QByteArray("\xFF\xD9", 2)));
+    QString error;
+    const auto expected = decodeJpeg(whole, &error);
+    QVERIFY2(expected, qPrintable(error));
+    const auto decoded = decodeJpeg(whole.left(whole.size() - 2), &error);
+    QVERIFY2(decoded, qPrintable(error));
+    QVERIFY(*decoded == *expected);
 }
 
 void TestImaging::rejectsBrokenData()

@@ -290,6 +290,20 @@ void TestDataLayer::unicodeLike_data()
     QTest::newRow("ascii contains missing") << "Acme Trading" << "%tradingx%" << false;
     QTest::newRow("long s folds to s") << "ſam" << "%SAM%" << true;
     QTest::newRow("kelvin sign folds to k") << "\u212Aate" << "%kate%" << true;
+    QTest::newRow("both ends tied, middle free") << "abcXdefXghi" << "abc%def%ghi" << true;
+    QTest::newRow("ends overlap") << "ab" << "ab%b" << false;
+    QTest::newRow("end tied after a free segment") << "xabyab" << "%ab" << true;
+    QTest::newRow("end tied, too short after the middle") << "abc" << "%bc%c" << false;
+    QTest::newRow("underscore takes a whole non-ASCII letter") << "ñx" << "_x" << true;
+    QTest::newRow("underscore within a contains") << "Zoë Smith" << "%o_ S%" << true;
+    QTest::newRow("ascii pattern, accents in the text") << "Café Müller" << "%m_ller%" << true;
+    QTest::newRow("empty pattern takes only empty text") << "a" << "" << false;
+    QTest::newRow("empty pattern, empty text") << "" << "" << true;
+    const QString as(70, QLatin1Char('a'));
+    QTest::newRow("segment longer than 64") << as + "b" << "%" + QString(65, QLatin1Char('a')) + "b%" << true;
+    QTest::newRow("segment longer than 64, one short") << QString(64, QLatin1Char('a')) + "b"
+                                                       << "%" + QString(65, QLatin1Char('a')) + "b%" << false;
+    QTest::newRow("long segment with underscores") << "x" + as + "yz" << "%a_" + QString(67, QLatin1Char('a')) + "_z" << true;
 }
 
 void TestDataLayer::unicodeLike()

@@ -149,7 +149,7 @@ private Q_SLOTS:
         row("ToolButton1", nullptr, "Delete Records", true, true);
         row("Tbn_Search", nullptr, "Search Records", true, true);
         row("Btn_Repetition", nullptr, "Check Repetition", true, true);
-        row("Tbn_Export", nullptr, "Export as ...", false, true);
+        row("Tbn_Export", nullptr, "Export as ...", true, true);
         row("Tbn_Refresh", nullptr, "Refresh", true, true);
         row("Tbn_Print", nullptr, "Print", true, true);
         row("ToolButton4", nullptr, "", true, true);
@@ -269,7 +269,8 @@ private Q_SLOTS:
             << "PMNU_DelCurRec=Delete Current Record|-|PMNU_DelSelRec=Delete Selected Record|-|"
                "PMNU_DelAllRec=Clear Current All Record|-|PMNU_ClearTrash=Empty Trash Box";
         QTest::newRow("pop_BtnExport") << "pop_BtnExport"
-            << "EXCELFile1=Excel File|TextFile1=Txt File|HTMLFile1=HTML File";
+            << "EXCELFile1=Excel File|TextFile1=Txt File|HTMLFile1=HTML File|VCardFile1=vCard File|"
+               "VCard3File1=vCard File (3.0, older phones)";
         QTest::newRow("Pop_Print") << "Pop_Print"
             << "PrintBusinessCard1=Print Business Card |-|Enveinop1=Air Mail 1#|EnvelopeNo71=Label 1#";
         QTest::newRow("PoP_View") << "PoP_View"
@@ -286,7 +287,8 @@ private Q_SLOTS:
             << "Exportto1=Export to ...|Importfrom1=Import from ...|-|Initialize1=Initialize Database|"
                "DatabaseRestore1=Database Backup/Restore|-|Exit1=E&xit";
         QTest::newRow("Exportto1") << "Exportto1"
-            << "ExcelFile2=Excel File|TextFile2=Txt File|HtmlFile2=HTML File";
+            << "ExcelFile2=Excel File|TextFile2=Txt File|HtmlFile2=HTML File|VCardFile2=vCard File|"
+               "VCard3File2=vCard File (3.0, older phones)";
         QTest::newRow("Importfrom1") << "Importfrom1" << "Outlook1=Outlook|Excel1=Excel";
         QTest::newRow("Option1") << "Option1"
             << "FieldC1=Set/Unset Password|-|itleType1=Modify Position Type |"
@@ -318,14 +320,14 @@ private Q_SLOTS:
         for (const char* popup : {"Pop_MnuNewCard", "Pop_RecDelete", "pop_BtnExport", "Pop_Print",
                                   "PoP_View", "PoP_BCList"})
             all += leafActions(child<QMenu>(w, QString::fromUtf8(popup))->actions());
-        QCOMPARE(all.size(), 49);
+        QCOMPARE(all.size(), 53);
         QStringList enabled;
         for (QAction* a : all) {
             if (a->isEnabled())
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Exit1", "Help2", "Homepage1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "BusinessCardPrintFormatSetup1", "CardType1", "CheckTautology1", "ContactSupport1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "LABEL12", "ModefyInfoFromType1", "ModifyActionType1", "NO71", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -172,6 +172,11 @@ void TFrm_BCard::SetToolButtons(Mode m)
     BtnFind->setEnabled(viewing && bool(m_searchRunner));
     BtnSave->setEnabled(!viewing);
     BtnCancel->setEnabled(!viewing);
+    if (shared().ReadOnly) {
+        // The database may only be read: the cards are looked at, never changed.
+        for (QToolButton* b : {BtnAdd, BtnEdit, BtnDelete, BtnFormat, Btn_LoadImage, Btn_ClearImage})
+            b->setEnabled(false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "cards/SearchKeys.h"
 #include "cards/ui/BCardParts.h"
 #include "cards/ui/FrmImgView.h"
+#include "foundation/ProgramFolder.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/DataSetModel.h"
@@ -134,7 +135,7 @@ QWidget* withButton(QWidget* field, QToolButton* button, QWidget* parent)
 
 TFrm_BCard::TFrm_BCard(QWidget* parent)
     : TFrm_Base(parent)
-    , programFolder(QCoreApplication::applicationDirPath())
+    , programFolder(vlm::programFolder())
 {
     setWindowTitle(QStringLiteral("Business Card Info Manager"));
     setSizeGripEnabled(false);

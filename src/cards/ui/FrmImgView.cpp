@@ -1,6 +1,7 @@
 #include "cards/ui/FrmImgView.h"
 
 #include "cards/JpegCodec.h"
+#include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 
@@ -70,7 +71,7 @@ void TImageBox::paintEvent(QPaintEvent*)
 
 TFrm_ImgView::TFrm_ImgView(QWidget* parent)
     : QMainWindow(parent)
-    , programFolder(QCoreApplication::applicationDirPath())
+    , programFolder(vlm::programFolder())
 {
     setObjectName(QStringLiteral("Frm_ImgView"));
     setWindowFlag(Qt::Window);

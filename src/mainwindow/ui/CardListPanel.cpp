@@ -4,6 +4,8 @@
 #include "foundation/DataSet.h"
 #include "cards/ui/BandedHeader.h"
 #include "cards/ui/CardListModel.h"
+#include "foundation/PubUnit.h"
+#include "foundation/ui/BusyQuery.h"
 #include "foundation/ui/PanelParts.h"
 
 #include <QButtonGroup>
@@ -98,7 +100,18 @@ void CardListPanel::loadList(const CardQuery& query)
     Ads_BCardList->setSql(query.sql());
     Ads_BCardList->setParams(query.params);
     try {
+        // A long search (a large collection, long texts) shows that it runs and can be stopped.
+        BusyQuery busy(Ads_BCardList->database(), window(), QStringLiteral("Listing the cards ..."));
         Ads_BCardList->open();
+    } catch (const DbError& e) {
+        Ads_BCardList->setSql(m_query.sql());
+        Ads_BCardList->setParams(m_query.params);
+        if (!e.interrupted())
+            throw;
+        // Stopped by the user: the list shows what it showed before.
+        Ads_BCardList->open();
+        emit statusHint(QStringLiteral("The search was cancelled."));
+        return;
     } catch (...) {
         Ads_BCardList->setSql(m_query.sql());
         Ads_BCardList->setParams(m_query.params);
@@ -170,6 +183,10 @@ void CardListPanel::Ds_BCardListDataChange()
 
 void CardListPanel::Btn_FindClick()
 {
+    if (Edt_Find->text().size() > CardList::kMaxSearchTextLength) {
+        ShowMsg(CardList::searchTextTooLong(), QStringLiteral("Information"), QStringLiteral("ok"));
+        return;
+    }
     loadList(CardList::quickFind(Edt_Find->text()));
 }
 

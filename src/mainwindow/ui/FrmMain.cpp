@@ -1,5 +1,6 @@
 #include "mainwindow/ui/FrmMain.h"
 
+#include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PubUnitUi.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -76,6 +78,8 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectBannerCommands();
     connectNoteCommands();
     connectPrintCommands();
+    connectAdminCommands();
+    connectInterchangeCommands();
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -531,7 +535,7 @@ void TFrm_Main::Help2Click() { Btn_Help->click(); }
 void TFrm_Main::FormCreate()
 {
     SharedState& state = shared();
-    state.AppFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    state.AppFolder = programFolder() + QLatin1Char('/');
     // The card image's JPEG object is made by the image panel when it is built.
     state.TempFolder = GetTempDir();
     DragRecordsWhere.clear();
@@ -562,6 +566,29 @@ void TFrm_Main::FormShow()
     showMonthReminders();
     showGreetingBanner();
     askForPassword();
+    if (shared().ReadOnly)
+        applyReadOnly();
+}
+
+void TFrm_Main::applyReadOnly()
+{
+    // Every command that would change the database; looking, searching, printing and exporting
+    // stay.
+    static const char* const changing[] = {
+        "Tbn_Add", "ToolButton8", "ToolButton10", "ToolButton1", "AddanewCard1", "AddasameCompanyCard1",
+        "PMNU_DelCurRec", "PMNU_DelSelRec", "PMNU_DelAllRec", "PMNU_ClearTrash", "Outlook1", "Excel1",
+        "Initialize1", "FieldC1", "itleType1", "Importancelevel1", "ModefyInfoFromType1", "ModifyActionType1",
+        "AddNewBusinessCard1", "AddasameasNewBusinessCard1", "DeleteRecord1", "AddContactMemo1",
+        "Btn_NewNode", "Btn_NewChildNode", "Btn_EditNode", "Btn_DelNode", "Btn_Reminder"};
+    for (const char* name : changing) {
+        const QString n = QString::fromLatin1(name);
+        for (QAction* a : findChildren<QAction*>(n))
+            a->setEnabled(false);
+        for (QWidget* w : findChildren<QWidget*>(n))
+            w->setEnabled(false);
+    }
+    cardTypePanel->Tree_Ctype->viewport()->setAcceptDrops(false);
+    cardTypePanel->Tree_Ctype->setAcceptDrops(false);
 }
 
 void TFrm_Main::loadCategoryTree()

@@ -30,6 +30,7 @@ class DataSet;
 class DataSetModel;
 class CardListPanel;
 class TFrm_BCard;
+enum class ListExportFormat;
 class TFrm_Find;
 class TFrm_Tautology;
 class CardTypePanel;
@@ -143,8 +144,7 @@ public:
 
     // Main-menu handlers that have their behaviour. The other entries are disabled until the
     // windows they open exist; their handlers are added with them, named after the entry:
-    // Outlook1Click, Excel1Click, Initialize1Click, DatabaseRestore1Click, FieldC1Click,
-    // itleType1Click, Importancelevel1Click, ModefyInfoFromType1Click, ModifyActionType1Click.
+    // DatabaseRestore1Click, FieldC1Click.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -153,6 +153,15 @@ public Q_SLOTS:
     void CardType1Click();
     void CheckTautology1Click();
     void Help2Click();
+    // The lookup list setup windows and database initialisation (FrmMainAdmin.cpp)
+    void itleType1Click();
+    void Importancelevel1Click();
+    void ModefyInfoFromType1Click();
+    void ModifyActionType1Click();
+    void Initialize1Click();
+    // Reads the tree, the card list with its notes, and the reminders again after the database
+    // was initialized.
+    void reloadAfterInitialize();
 
     // Card list commands
     void Tbn_PriorClick();
@@ -212,6 +221,14 @@ public Q_SLOTS:
     void BusinessCardPrintFormatSetup1Click();
     void NO71Click();
     void LABEL12Click();
+    // Import and export (FrmMainInterchange.cpp)
+    void Outlook1Click();
+    void Excel1Click();
+    void EXCELFile1Click();
+    void TextFile1Click();
+    void HTMLFile1Click();
+    void VCardFile1Click();
+    void VCard3File1Click();
 
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
     // Shows the window again after it was hidden to the notification area.
@@ -256,6 +273,8 @@ private:
     void askForPassword();       // the login window fills this step
 
     bool hidesToTray() const;
+    // The database may only be read: every changing command is disabled.
+    void applyReadOnly();
 
     // Banners, help and the desktop commands (FrmMainBanners.cpp)
     void connectBannerCommands();
@@ -271,6 +290,8 @@ private:
     // card was deleted for good.
     bool deleteOrTrash(qint64 ids, const QVariant& recState, int trashId);
     QVariant recStateOf(qint64 ids) const;
+    // Lookup lists and initialisation wiring (FrmMainAdmin.cpp)
+    void connectAdminCommands();
     // Notes and reminders wiring (FrmMainNotes.cpp)
     void connectNoteCommands();
     void openContactNotes(bool addNew);
@@ -285,6 +306,9 @@ private:
 
     // Print commands and the card preview (FrmMainPrint.cpp)
     void connectPrintCommands();
+    // Import and export wiring (FrmMainInterchange.cpp)
+    void connectInterchangeCommands();
+    void exportCardList(ListExportFormat format, const QString& filter);
 
     QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
     bool m_statusHintShown = false;

@@ -3,6 +3,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/BusyQuery.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "foundation/ui/PanelParts.h"
 
@@ -422,8 +423,21 @@ void TFrm_Find::buildCondition()
     PubWhere = findQuery(values);
 }
 
+bool TFrm_Find::valuesAreSearchable()
+{
+    for (const QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (edit->text().size() > CardList::kMaxSearchTextLength) {
+            ShowMsg(CardList::searchTextTooLong(), kInfo, QStringLiteral("ok"));
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFrm_Find::Btn_SearchClick()
 {
+    if (!valuesAreSearchable())
+        return;
     buildCondition();
     OKflag = true;
     close();
@@ -431,10 +445,20 @@ void TFrm_Find::Btn_SearchClick()
 
 void TFrm_Find::Btn_PreSearchClick()
 {
+    if (!valuesAreSearchable())
+        return;
     buildCondition();
     if (PubWhere.condition.isEmpty())
         ShowMsg(QStringLiteral("No Restriction Value,All Record will be Found!"), kInfo, QStringLiteral("ok"));
-    const int found = countFound(conn(), PubWhere);
+    int found = 0;
+    try {
+        BusyQuery busy(conn(), this, QStringLiteral("Counting the cards found ..."));
+        found = countFound(conn(), PubWhere);
+    } catch (const DbError& e) {
+        if (e.interrupted())
+            return; // stopped by the user
+        throw;
+    }
     if (found > 0) {
         m_resultPanel->setText(QString::number(found) + QStringLiteral(" Records was found!"));
         ShowMsg(QString::number(found) + QStringLiteral(" Records have been Found!"), kInfo, QStringLiteral("ok"));

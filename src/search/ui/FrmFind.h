@@ -122,6 +122,8 @@ private:
     QLineEdit* addLineEdit(const char* name);
     QComboBox* addListEdit(const char* name);
     void buildCondition();
+    // False, after telling the user, when a field holds a text longer than a search takes.
+    bool valuesAreSearchable();
     FindValues fieldValues() const;
     void showValues(const FindValues& values);
     void centreOnScreen();

@@ -1,0 +1,13 @@
+// Any bytes given to the CSV reader: encoding and separator detection, quoted fields.
+#include "interchange/WorkbookReaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        const vlm::Worksheet sheet = vlm::readCsv(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        for (int c = 1; c <= std::min(sheet.columnCount(), 64); ++c)
+            (void)sheet.displayText(1, c).size();
+    } catch (const vlm::WorkbookError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,577 @@
+#include "interchange/CardImport.h"
+
+#include "cards/Bitmap.h"
+#include "cards/JpegCodec.h"
+#include "cards/SearchKeys.h"
+#include "interchange/VCardColumns.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+
+namespace vlm {
+
+namespace {
+
+constexpr int kProgressEvery = 256;
+
+// A value the column cannot hold; the reason completes "it is ...".
+struct ValueRefused {
+    QString reason;
+};
+
+bool isBlank(const QString& s)
+{
+    for (QChar c : s)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+std::optional<qlonglong> parseWholeNumber(const QString& text, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qlonglong v = t.toLongLong(&ok);
+    if (ok)
+        return v;
+    v = locale.toLongLong(t, &ok);
+    if (ok)
+        return v;
+    double d = t.toDouble(&ok);
+    if (!ok)
+        d = locale.toDouble(t, &ok);
+    if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e18)
+        return static_cast<qlonglong>(d);
+    static const QStringList yes{QStringLiteral("true"), QStringLiteral("yes")};
+    static const QStringList no{QStringLiteral("false"), QStringLiteral("no")};
+    if (yes.contains(t.toLower()))
+        return 1;
+    if (no.contains(t.toLower()))
+        return 0;
+    return std::nullopt;
+}
+
+// The card table's columns with their declared kinds, and one prepared statement that appends
+// a card with all of them.
+class CardInserter {
+public:
+    enum Kind { Text, Integer, DateTime };
+
+    explicit CardInserter(Database& db)
+        : m_db(db)
+    {
+        Statement info(db, QStringLiteral("pragma table_info(BusinessCard)"));
+        while (info.step()) {
+            const QString name = info.value(1).toString();
+            if (name.compare(QLatin1String("Ids"), Qt::CaseInsensitive) == 0)
+                continue; // the key is the database's to give
+            const QString type = info.value(2).toString().toUpper();
+            m_columns.append(name);
+            m_kinds.push_back(type.contains(QLatin1String("INT")) ? Integer
+                                  : type.contains(QLatin1String("DATE")) ? DateTime
+                                                                          : Text);
+        }
+        QStringList params;
+        for (int i = 0; i < m_columns.size(); ++i)
+            params.append(QStringLiteral("@p%1").arg(i));
+        m_paramNames = params;
+        m_insert = std::make_unique<Statement>(
+            db, QStringLiteral("insert into BusinessCard (%1) values (%2)")
+                    .arg(m_columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+        m_values.resize(size_t(m_columns.size()));
+    }
+
+    // -1 for a column the table does not have (or the key).
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QString columnName(int i) const { return m_columns.at(i); }
+
+    void clear() { std::fill(m_values.begin(), m_values.end(), QVariant()); }
+
+    // Stores a text from a file, converted to the column's kind; a blank text leaves the
+    // column as it is. Raises ValueRefused when the text does not convert.
+    void setText(int col, const QString& text, const QLocale& locale)
+    {
+        if (isBlank(text))
+            return;
+        switch (m_kinds[size_t(col)]) {
+        case Text:
+            m_values[size_t(col)] = text;
+            break;
+        case Integer: {
+            const std::optional<qlonglong> v = parseWholeNumber(text, locale);
+            if (!v)
+                throw ValueRefused{QStringLiteral("not a whole number")};
+            m_values[size_t(col)] = *v;
+            break;
+        }
+        case DateTime: {
+            const std::optional<QDateTime> v = parseDateTimeText(text, locale);
+            if (!v)
+                throw ValueRefused{QStringLiteral("not a date and time")};
+            const QDate d = v->date();
+            const QTime t = v->time();
+            m_values[size_t(col)] = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                        .arg(d.year(), 4, 10, QLatin1Char('0'))
+                                        .arg(d.month(), 2, 10, QLatin1Char('0'))
+                                        .arg(d.day(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                        .arg(t.second(), 2, 10, QLatin1Char('0'));
+            break;
+        }
+        }
+    }
+
+    // Stores a value as it is (null for a blank text).
+    void setStored(int col, const QString& value)
+    {
+        if (col >= 0 && !isBlank(value))
+            m_values[size_t(col)] = value;
+    }
+
+    // Appends the card with its full name and search keys; returns its key.
+    qint64 insert()
+    {
+        const SearchKeySource source = searchKeySource([&](const QString& c) {
+            const int i = column(c);
+            return i < 0 ? QString() : m_values[size_t(i)].toString();
+        });
+        for (const auto& [name, value] : searchKeyColumnValues(source))
+            if (const int i = column(name); i >= 0)
+                m_values[size_t(i)] = value;
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_insert->bind(m_paramNames.at(i), m_values[size_t(i)]);
+        m_insert->step();
+        m_insert->reset();
+        return m_db.lastInsertId();
+    }
+
+private:
+    Database& m_db;
+    QStringList m_columns;
+    QStringList m_paramNames;
+    std::vector<Kind> m_kinds;
+    std::vector<QVariant> m_values;
+    std::unique_ptr<Statement> m_insert;
+};
+
+QString storedSoFar(int stored)
+{
+    return stored == 1 ? QStringLiteral("The card before it has been stored.")
+                       : QStringLiteral("The %1 cards before it have been stored.").arg(stored);
+}
+
+// The picture as the card image keeps it: JPEG bytes. Other pictures are converted; what is
+// not a picture is left out.
+QByteArray cardImage(const QByteArray& photo)
+{
+    if (photo.isEmpty())
+        return {};
+    if (photo.startsWith("\xFF\xD8") && decodeJpeg(photo))
+        return photo;
+    const QImage image = QImage::fromData(photo);
+    if (image.isNull())
+        return {};
+    return encodeJpeg(Bitmap24::fromImage(image), 90);
+}
+
+} // namespace
+
+QString ImportMapping::query()
+{
+    return QStringLiteral("select ids, F_Tar_Caption, F_Tar_Name, F_Scr_Caption, F_Scr_Name, OrderId from ImportOption "
+                          "where RecType=0 order by OrderID");
+}
+
+void ImportMapping::load(Database& db)
+{
+    m_rows.clear();
+    Statement select(db, query());
+    while (select.step())
+        m_rows.push_back({select.value(0).toLongLong(), select.value(1).toString(), select.value(2).toString(),
+                          select.value(3).toString(), select.value(4).toString(), select.value(5).toInt(), false});
+}
+
+void ImportMapping::assign(int i, const QString& caption, const QString& name)
+{
+    ImportMappingRow& r = m_rows.at(size_t(i));
+    r.sourceCaption = caption;
+    r.sourceName = name;
+    r.edited = true;
+}
+
+bool ImportMapping::hasEdits() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const ImportMappingRow& r) { return r.edited; });
+}
+
+void ImportMapping::save(Database& db)
+{
+    if (!hasEdits())
+        return;
+    Transaction t(db);
+    Statement update(db, QStringLiteral("update ImportOption set F_Scr_Caption=@Caption, F_Scr_Name=@Name where ids=@Ids"));
+    auto nullWhenEmpty = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    for (const ImportMappingRow& r : m_rows) {
+        if (!r.edited)
+            continue;
+        update.bind(QStringLiteral("@Caption"), nullWhenEmpty(r.sourceCaption));
+        update.bind(QStringLiteral("@Name"), nullWhenEmpty(r.sourceName));
+        update.bind(QStringLiteral("@Ids"), r.ids);
+        update.step();
+        update.reset();
+    }
+    t.commit();
+    for (ImportMappingRow& r : m_rows)
+        r.edited = false;
+}
+
+const QStringList& importTargetColumns()
+{
+    // The columns of the import's card query, in its order; a computed full name follows the
+    // stored one, so the name FullName finds the stored column.
+    static const QStringList columns = QStringLiteral(
+        "Ids,Card_ID,CardtypeID,NickName,Firstname,LastName,FullName,CompanyName0,CompanyName1,CompanyADD0,"
+        "CompanyADD1,TitleID,Tel0,Tel1,Fax1,Fax0,MobileNo,Email0,Email1,Website,Birthday,Memo,BField0,BField1,"
+        "BField2,BField3,Msn,ICQ,AIM,QQ,Other,LField0,Lfield1,Lfield2,Lfield3,UserID,Lastdate,FullName,TCname,"
+        "TCAddr,TName,TTel,TFax,TEmail,Twebsite,ImportanceLevel,TargetFlag,InfoFrom,Pid,RecState,Zipcode0,Zipcode1")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+std::vector<ImportEntry> resolveMapping(const ImportMapping& mapping, const Worksheet& sheet)
+{
+    const QStringList& targets = importTargetColumns();
+    std::vector<ImportEntry> entries;
+    const int rows = std::min<int>(mapping.rowCount(), int(targets.size()));
+    for (int i = 0; i < rows; ++i) {
+        const ImportMappingRow& r = mapping.row(i);
+        if (r.sourceName.trimmed().isEmpty())
+            continue;
+        int target = -1;
+        for (int t = 0; t < targets.size() && target < 0; ++t)
+            if (targets.at(t).toUpper() == r.targetName.toUpper())
+                target = t;
+        if (target < 0)
+            continue;
+        int source = 0;
+        for (int c = 1; c <= sheet.columnCount() && source == 0; ++c)
+            if (sheet.valueText(1, c).trimmed() == r.sourceName)
+                source = c;
+        entries.push_back({i, target, source, r.targetCaption});
+    }
+    return entries;
+}
+
+QString spreadsheetColumnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        name.prepend(QChar(u'A' + rem));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+namespace {
+
+// Numbers separated by single non-digit characters: "2024-03-15 14:30", "3/15/2024 2:30 PM".
+struct NumericParts {
+    int value[6] = {};
+    QChar separator[6];
+    int count = 0;
+    int digits[6] = {};
+    bool pm = false;
+    bool am = false;
+};
+
+std::optional<NumericParts> numericParts(const QString& t)
+{
+    NumericParts p;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    QString rest;
+    while (i < n && p.count < 6) {
+        int v = 0;
+        int d = 0;
+        while (i < n && t.at(i).unicode() >= u'0' && t.at(i).unicode() <= u'9' && d < 5) {
+            v = v * 10 + (t.at(i).unicode() - u'0');
+            ++i;
+            ++d;
+        }
+        if (d == 0)
+            return std::nullopt;
+        p.value[p.count] = v;
+        p.digits[p.count] = d;
+        ++p.count;
+        if (i == n)
+            return p;
+        const QChar sep = t.at(i++);
+        if (sep == QLatin1Char(' ') && i < n && !t.at(i).isDigit()) {
+            rest = t.mid(i);
+            break;
+        }
+        p.separator[p.count - 1] = sep;
+    }
+    if (rest.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0)
+        p.pm = true;
+    else if (rest.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0)
+        p.am = true;
+    else
+        return std::nullopt;
+    return p;
+}
+
+// The order of day, month and year in the locale's short date ("M/d/yy": month, day, year),
+// or nothing when it is not three numbers.
+std::optional<std::array<char, 3>> shortDateOrder(const QLocale& locale)
+{
+    std::array<char, 3> order{};
+    int k = 0;
+    for (QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        const char letter = c == QLatin1Char('d') ? 'd' : c == QLatin1Char('M') ? 'M' : c == QLatin1Char('y') ? 'y' : 0;
+        if (!letter || (k > 0 && order[size_t(k - 1)] == letter))
+            continue;
+        if (k == 3)
+            return std::nullopt;
+        order[size_t(k++)] = letter;
+    }
+    if (k != 3 || locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("MMM")))
+        return std::nullopt;
+    return order;
+}
+
+// The numeric forms without the general date parser, which is slow enough to halve the speed
+// of an import: yyyy-MM-dd and the locale's short date, each with an optional time of day.
+std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale)
+{
+    const std::optional<NumericParts> p = numericParts(t);
+    if (!p || p->count < 3 || p->count == 4)
+        return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    if (p->digits[0] == 4 && p->separator[0] == QLatin1Char('-') && p->separator[1] == QLatin1Char('-')) {
+        y = p->value[0];
+        m = p->value[1];
+        d = p->value[2];
+    } else {
+        static thread_local QString cachedLocale;
+        static thread_local std::optional<std::array<char, 3>> cachedOrder;
+        if (cachedLocale != locale.name() + locale.dateFormat(QLocale::ShortFormat)) {
+            cachedLocale = locale.name() + locale.dateFormat(QLocale::ShortFormat);
+            cachedOrder = shortDateOrder(locale);
+        }
+        if (!cachedOrder || p->separator[0] != p->separator[1] || p->separator[0].isLetterOrNumber())
+            return std::nullopt;
+        for (int k = 0; k < 3; ++k) {
+            const char what = (*cachedOrder)[size_t(k)];
+            (what == 'd' ? d : what == 'M' ? m : y) = p->value[k];
+            if (what == 'y' && p->digits[k] <= 2)
+                y += y < 30 ? 2000 : 1900; // as spreadsheets read two-digit years
+            else if (what == 'y' && p->digits[k] != 4)
+                return std::nullopt;
+        }
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    int h = 0, min = 0, sec = 0;
+    if (p->count >= 5) {
+        if (p->separator[2] != QLatin1Char(' ') && p->separator[2] != QLatin1Char('T'))
+            return std::nullopt;
+        h = p->value[3];
+        min = p->value[4];
+        sec = p->count == 6 ? p->value[5] : 0;
+        if (p->pm || p->am) {
+            if (h < 1 || h > 12)
+                return std::nullopt;
+            h = h % 12 + (p->pm ? 12 : 0);
+        }
+    } else if (p->pm || p->am) {
+        return std::nullopt;
+    }
+    const QTime time(h, min, sec);
+    if (!time.isValid())
+        return std::nullopt;
+    // The time as written: no time zone applies to a value stored as local time.
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale)
+{
+    const QString t = text.simplified();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QDateTime> fast = numericDateTime(t, locale))
+        return fast;
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    QString shortDate4 = shortDate;
+    shortDate4.replace(twoDigitYear, QStringLiteral("yyyy"));
+    const QStringList dates{QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd"), shortDate4, shortDate,
+                            locale.dateFormat(QLocale::LongFormat), QStringLiteral("d-MMM-yyyy"),
+                            QStringLiteral("d-MMM-yy"), QStringLiteral("d MMMM yyyy"), QStringLiteral("MMMM d, yyyy"),
+                            QStringLiteral("d.M.yyyy")};
+    const QStringList times{QString(), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss"), QStringLiteral("h:mm AP"),
+                            QStringLiteral("h:mm:ss AP"), locale.timeFormat(QLocale::ShortFormat),
+                            locale.timeFormat(QLocale::LongFormat)};
+    for (const QString& d : dates) {
+        for (const QString& tm : times) {
+            for (const QString& sep : {QStringLiteral(" "), QStringLiteral("T")}) {
+                if (tm.isEmpty() && sep == QLatin1String("T"))
+                    continue;
+                const QString format = tm.isEmpty() ? d : d + sep + tm;
+                QDateTime dt = locale.toDateTime(t, format);
+                if (!dt.isValid())
+                    dt = QLocale::c().toDateTime(t, format);
+                if (!dt.isValid())
+                    continue;
+                // A two-digit year means 1930 to 2029, as spreadsheets read it.
+                if (format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy"))
+                    && dt.date().year() < 1930)
+                    dt = dt.addYears(100);
+                return dt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries,
+                              const ImportProgress& progress, const QLocale& locale)
+{
+    ImportOutcome outcome;
+    CardInserter cards(db);
+    struct Target {
+        int column; // in the inserter, -1 for one that cannot be written
+        int source;
+        const ImportEntry* entry;
+    };
+    std::vector<Target> targets;
+    for (const ImportEntry& e : entries)
+        if (e.source > 0)
+            targets.push_back({cards.column(importTargetColumns().at(e.target)), e.source, &e});
+
+    Transaction transaction(db);
+    const qint64 total = std::max(0, sheet.rowCount() - 1);
+    for (int row = 2; row <= sheet.rowCount(); ++row) {
+        if (progress && (row - 2) % kProgressEvery == 0 && !progress(row - 2, total)) {
+            outcome.cancelled = true;
+            outcome.stored = 0;
+            return outcome; // the transaction rolls back
+        }
+        cards.clear();
+        bool hasData = false;
+        for (const Target& t : targets) {
+            const QString text = sheet.displayText(row, t.source);
+            if (isBlank(text))
+                continue;
+            hasData = true;
+            try {
+                if (t.column < 0)
+                    throw ValueRefused{QStringLiteral("a column no value can be written to")};
+                cards.setText(t.column, text, locale);
+            } catch (const ValueRefused& refused) {
+                outcome.error = QStringLiteral("Row %1, column %2 (\"%3\"): the value \"%4\" cannot be stored as %5: "
+                                               "it is %6. The import stopped there. %7")
+                                    .arg(row)
+                                    .arg(spreadsheetColumnName(t.source), sheet.valueText(1, t.source).trimmed(), text,
+                                         t.entry->targetCaption, refused.reason, storedSoFar(outcome.stored));
+                transaction.commit();
+                return outcome;
+            }
+        }
+        if (!hasData)
+            break;
+        try {
+            cards.insert();
+        } catch (const DbError& e) {
+            outcome.error = QStringLiteral("Row %1 could not be stored: %2 The import stopped there. %3")
+                                .arg(row)
+                                .arg(e.message(), storedSoFar(outcome.stored));
+            transaction.commit();
+            return outcome;
+        }
+        ++outcome.stored;
+    }
+    if (progress && !progress(total, total)) {
+        outcome.cancelled = true;
+        outcome.stored = 0;
+        return outcome;
+    }
+    transaction.commit();
+    return outcome;
+}
+
+ImportOutcome importVCards(Database& db, const QList<VCardContact>& contacts, const ImportProgress& progress)
+{
+    ImportOutcome outcome;
+    CardInserter cards(db);
+    std::vector<int> columns;
+    for (const VCardColumn& c : kVCardColumns)
+        columns.push_back(cards.column(QLatin1String(c.column)));
+    Statement image(db, QStringLiteral("insert into BcImage (BC_IDs, BcImage) values (@Card, @Image)"));
+
+    Transaction transaction(db);
+    const qint64 total = contacts.size();
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        if (progress && i % kProgressEvery == 0 && !progress(i, total)) {
+            outcome.cancelled = true;
+            outcome.stored = 0;
+            return outcome;
+        }
+        const VCardContact& contact = contacts.at(i);
+        auto stop = [&](const QString& why) {
+            outcome.error = QStringLiteral("The import stopped at \"%1\" (line %2): %3. %4")
+                                .arg(contact.displayName())
+                                .arg(contact.line)
+                                .arg(why, storedSoFar(outcome.stored));
+            transaction.commit();
+            return outcome;
+        };
+        if (contact.isGroup())
+            return stop(QStringLiteral("it is a group or distribution list, not a contact"));
+        VCardCard card;
+        try {
+            card = cardFromVCard(contact);
+        } catch (const VCardError& e) {
+            return stop(e.reason());
+        }
+        cards.clear();
+        for (size_t k = 0; k < std::size(kVCardColumns); ++k)
+            cards.setStored(columns[k], card.*(kVCardColumns[k].member));
+        try {
+            const qint64 ids = cards.insert();
+            const QByteArray jpeg = cardImage(card.photo);
+            if (!jpeg.isEmpty()) {
+                image.bind(QStringLiteral("@Card"), ids);
+                image.bind(QStringLiteral("@Image"), jpeg);
+                image.step();
+                image.reset();
+            }
+        } catch (const DbError& e) {
+            return stop(e.message());
+        }
+        ++outcome.stored;
+    }
+    if (progress && !progress(total, total)) {
+        outcome.cancelled = true;
+        outcome.stored = 0;
+        return outcome;
+    }
+    transaction.commit();
+    return outcome;
+}
+
+} // namespace vlm

@@ -1,0 +1,96 @@
+#pragma once
+// Adding cards from outside: the rows of a worksheet through the stored column mapping, and the
+// contacts of an address-book file. Each import runs in one transaction. A value that cannot
+// be stored stops it; the cards stored before that row stay, and the message says which row,
+// column and value stopped it. A cancelled import stores nothing. Every new card gets its full
+// name and search keys from the routine the card editor uses, and blank values are stored as
+// nulls.
+
+#include "foundation/Database.h"
+#include "interchange/VCard.h"
+#include "interchange/WorkbookSheet.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vlm {
+
+// One row of the mapping list (ImportOption rows with RecType 0).
+struct ImportMappingRow {
+    qint64 ids = 0;
+    QString targetCaption; // F_Tar_Caption
+    QString targetName;    // F_Tar_Name
+    QString sourceCaption; // F_Scr_Caption
+    QString sourceName;    // F_Scr_Name
+    int orderId = 0;
+    bool edited = false;
+};
+
+// The mapping list as the import window edits it: changes stay in memory until save().
+class ImportMapping {
+public:
+    static QString query();
+    void load(Database& db);
+    int rowCount() const { return int(m_rows.size()); }
+    const ImportMappingRow& row(int i) const { return m_rows.at(size_t(i)); }
+    // Gives the row a source (its caption and the header text it is found by); empty texts
+    // take the source away.
+    void assign(int i, const QString& caption, const QString& name);
+    void empty(int i) { assign(i, QString(), QString()); }
+    bool hasEdits() const;
+    // Writes the edited rows in one transaction; an emptied source is stored as null.
+    void save(Database& db);
+
+private:
+    std::vector<ImportMappingRow> m_rows;
+};
+
+// The card columns a mapping row may name as its target, in the order of the import's card
+// query; a target name is looked up among them without regard to letter case.
+const QStringList& importTargetColumns();
+
+// A mapping row turned into positions: target column (index into importTargetColumns()) and
+// source column (1 = A); source 0 means no header matched.
+struct ImportEntry {
+    int mappingRow;
+    int target;
+    int source;
+    QString targetCaption; // for messages
+};
+
+// Resolves the mapping against the worksheet's header row: mapping rows in order, as many as
+// there are target columns; a row without a source name, or whose target names no column, is
+// left out; the source is the leftmost column whose header, trimmed, equals the source name
+// exactly.
+std::vector<ImportEntry> resolveMapping(const ImportMapping& mapping, const Worksheet& sheet);
+
+// Long imports report now and then how far they are; returning false cancels.
+using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
+
+struct ImportOutcome {
+    int stored = 0;         // cards stored (and kept)
+    bool cancelled = false; // the user cancelled: nothing was stored
+    QString error;          // why the import stopped early; empty when it did not
+};
+
+// Imports worksheet rows 2, 3, ... up to the first row whose mapped cells are all empty.
+// Dates are read in the locale's short date (with or without the time) or as yyyy-MM-dd.
+ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries,
+                              const ImportProgress& progress = {}, const QLocale& locale = QLocale());
+
+// Imports every contact in order, with its photo as the card's image; a group entry stops the
+// import.
+ImportOutcome importVCards(Database& db, const QList<VCardContact>& contacts, const ImportProgress& progress = {});
+
+// A date and time as a user or a spreadsheet writes it, in the locale's forms or yyyy-MM-dd.
+std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale = QLocale());
+
+// "A", "B", ... "Z", "AA" for columns 1, 2, ...
+QString spreadsheetColumnName(int column);
+
+} // namespace vlm

@@ -1,0 +1,131 @@
+#pragma once
+// The spreadsheet import: opens a workbook (.xlsx, .ods, .xls or .csv), lists the texts of its
+// header row as provided fields, lets the user relate them to the card fields of the stored
+// mapping list (drag a provided field onto the list, or double-click it; the relation goes to
+// the list's current row), and imports every row below the header as a new card. Mapping edits
+// are stored only when an import is confirmed.
+
+#include "foundation/ui/FrmBase.h"
+#include "interchange/CardImport.h"
+#include "interchange/WorkbookSheet.h"
+
+#include <QAbstractTableModel>
+#include <QListWidget>
+#include <QTableView>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace vlm {
+
+// The mapping list for the grid: target caption, target name (hidden), source caption, source
+// name (hidden).
+class ImportMappingModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ImportMappingModel(ImportMapping* mapping, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void reload();
+    void rowChanged(int row);
+
+private:
+    ImportMapping* m_mapping;
+};
+
+// The list of provided fields: its items can be dragged onto the mapping grid or onto another
+// item of the list.
+class ProvidedFieldList : public QListWidget {
+    Q_OBJECT
+public:
+    static inline const QString kMime = QStringLiteral("application/x-velmora-provided-field");
+    explicit ProvidedFieldList(QWidget* parent = nullptr);
+
+signals:
+    // A provided field was dropped on the item at row (-1 below the last item).
+    void droppedOnItem(int row);
+    // Enter on the list: the same as a double click.
+    void assignRequested();
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The mapping grid: takes drops of provided fields anywhere on it.
+class MappingGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit MappingGrid(QWidget* parent = nullptr);
+
+signals:
+    void providedFieldDropped();
+    void emptyRequested(); // the Delete key
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TFrm_ImportExcelRec : public TFrm_Base {
+    Q_OBJECT
+public:
+    explicit TFrm_ImportExcelRec(QWidget* parent = nullptr);
+
+    QLineEdit* Edt_Path = nullptr;
+    QPushButton* Btn_Open = nullptr;
+    QPushButton* Btn_OK = nullptr;
+    QPushButton* Btn_Close = nullptr;
+    MappingGrid* EH_Caption = nullptr;
+    ProvidedFieldList* LB_Caption = nullptr;
+    QListWidget* LB_Name = nullptr; // hidden; the texts the sources are found by
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Empty1 = nullptr;
+
+    // The mapping list with the edits not yet stored, and its grid model.
+    ImportMapping Ads_AddEROption;
+    ImportMappingModel* Ds_AddEROption = nullptr;
+
+    // The worksheet opened last.
+    const std::optional<Worksheet>& worksheet() const { return m_sheet; }
+
+public Q_SLOTS:
+    void Btn_OpenClick();
+    void Edt_PathChange();
+    void LB_CaptionClick();
+    void LB_CaptionDblClick();
+    void EH_CaptionDragDrop();
+    // A provided field dropped on the item at row (-1: below the last item).
+    void LB_CaptionDragDrop(int row);
+    void Empty1Click();
+    void Btn_OKClick();
+    void Btn_CloseClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void buildLayout();
+    void resetProvidedFields();
+    // Puts the selected provided field into the mapping grid's current row.
+    void assignSelected();
+    int currentMappingRow() const;
+
+    std::optional<Worksheet> m_sheet;
+    bool m_shown = false;
+};
+
+} // namespace vlm

@@ -1,0 +1,402 @@
+// Importing cards: worksheet rows through the mapping list, in every workbook format, with the
+// edge cases of the import (no mapping, the first empty row, exact headers, duplicate headers
+// and targets, displayed numbers and dates, a value that cannot be stored, importing twice,
+// cancelling); what every new card gets (full name, search keys, nulls); the mapping list's
+// edits; and address-book contacts, their photos, group entries and a round trip through a
+// vCard export.
+
+#include "WorkbookFixtures.h"
+#include "cards/CardList.h"
+#include "cards/JpegCodec.h"
+#include "foundation/DataSet.h"
+#include "interchange/CardImport.h"
+#include "interchange/ListExport.h"
+#include "interchange/VCardColumns.h"
+#include "interchange/WorkbookReaders.h"
+#include "support/TestDb.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vlm;
+using test::FixtureCell;
+using test::FixtureRows;
+
+Q_DECLARE_METATYPE(vlm::test::FixtureRows)
+Q_DECLARE_METATYPE(vlm::VCardVersion)
+
+namespace {
+
+const QStringList kFormats{"xlsx", "ods", "xls", "csv"};
+
+QByteArray pngPicture()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestCardImport : public QObject {
+    Q_OBJECT
+
+    std::optional<test::TestDb> m_db;
+    QTemporaryDir m_dir;
+
+    Database& db() { return m_db->db(); }
+
+    // Mapping edits: "Target=Source header" gives the row of that target a source ("Target="
+    // empties it), "+Target=Source" adds a mapping row after the others, "!clear" empties all.
+    ImportMapping mapping(const QStringList& edits)
+    {
+        for (const QString& e : edits)
+            if (e.startsWith('+')) {
+                const QStringList p = e.mid(1).split('=');
+                db().exec("insert into ImportOption (F_Tar_Caption, F_Tar_Name, F_Scr_Caption, F_Scr_Name, OrderId, RecType)"
+                          " values (@t, @t, @s, @s, 999, 0)",
+                          {{"t", p[0]}, {"s", p[1]}});
+            }
+        ImportMapping m;
+        m.load(db());
+        for (const QString& e : edits) {
+            if (e == "!clear") {
+                for (int i = 0; i < m.rowCount(); ++i)
+                    m.empty(i);
+            } else if (!e.startsWith('+')) {
+                const QStringList p = e.split('=');
+                for (int i = 0; i < m.rowCount(); ++i)
+                    if (m.row(i).targetName == p[0])
+                        m.assign(i, p[1], p[1]);
+            }
+        }
+        return m;
+    }
+    ImportOutcome importRows(const QString& format, const FixtureRows& rows, const ImportMapping& m,
+                             const ImportProgress& progress = {})
+    {
+        const Worksheet sheet = readWorkbookFile(test::writeWorkbook(m_dir.path(), format, rows));
+        return importWorksheet(db(), sheet, resolveMapping(m, sheet), progress);
+    }
+    QStringList stored(const QString& columns = "Firstname, LastName, NickName, Tel0, Tel1, Birthday")
+    {
+        QStringList out;
+        Statement s(db(), "select " + columns + " from BusinessCard order by Ids");
+        while (s.step()) {
+            QStringList values;
+            for (int c = 0; c < s.columnCount(); ++c)
+                values << (s.value(c).isNull() ? QString("-") : s.value(c).toString());
+            out << values.join('|');
+        }
+        return out;
+    }
+    int cards() { return db().scalar("select count(*) from BusinessCard").toInt(); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { m_db.emplace(); }
+    void cleanup() { m_db.reset(); }
+
+    void worksheetEdgeCases_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<FixtureRows>("rows");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("error"); // parts of the message; empty when none
+
+        for (const QString& f : kFormats) {
+            auto row = [&](const char* name) { return QString("%1: %2").arg(f, name).toUtf8(); };
+            QTest::newRow(row("no mapping")) << f << FixtureRows{{"First Name", "Last Name"}, {"Ann", "Lee"}}
+                                             << QStringList{"!clear"} << QStringList{} << QStringList{};
+            QTest::newRow(row("the first empty row ends it"))
+                << f << FixtureRows{{"First Name", "Last Name", "Unmapped"}, {"Ann", "Lee", ""}, {"", "", "only here"}, {"Bob", "Ray", ""}}
+                << QStringList{} << QStringList{"Ann|Lee|-|-|-|-"} << QStringList{};
+            // The header cell is trimmed, the stored name is not: a field listed with its blanks
+            // and chosen from the list is never found; letter case must match.
+            QTest::newRow(row("headers match exactly"))
+                << f << FixtureRows{{"first name", " Last Name ", "  Tel 1  "}, {"Ann", "Lee", "555"}}
+                << QStringList{"LastName= Last Name "} << QStringList{"-|-|-|555|-|-"} << QStringList{};
+            QTest::newRow(row("the leftmost of two equal headers"))
+                << f << FixtureRows{{"First Name", "First Name"}, {"Ann", "Bea"}} << QStringList{}
+                << QStringList{"Ann|-|-|-|-|-"} << QStringList{};
+            QTest::newRow(row("one source for two targets"))
+                << f << FixtureRows{{"First Name"}, {"Ann"}} << QStringList{"NickName=First Name"}
+                << QStringList{"Ann|-|Ann|-|-|-"} << QStringList{};
+            QTest::newRow(row("two sources for one target: the later non-empty wins"))
+                << f << FixtureRows{{"Tel 1", "Tel 2"}, {"111", "222"}, {"333", ""}} << QStringList{"+Tel0=Tel 2"}
+                << QStringList{"-|-|-|222|222|-", "-|-|-|333|-|-"} << QStringList{};
+            const QString tel = f == "xls" ? "5551234" : "555-1234"; // .xls shows numbers in general
+            QTest::newRow(row("numbers and dates as displayed"))
+                << f
+                << FixtureRows{{"Tel 1", "Birthday"},
+                               {FixtureCell::num(5551234, "000-0000", "555-1234"),
+                                FixtureCell::date(QDate(1985, 4, 12), "d-mmm-yyyy", "12-Apr-1985")}}
+                << QStringList{} << QStringList{"-|-|-|" + tel + "|-|1985-04-12 00:00:00"} << QStringList{};
+            QTest::newRow(row("a value that cannot be stored"))
+                << f << FixtureRows{{"First Name", "Birthday"}, {"Ann", "1985-04-12"}, {"Bob", "not a date"}, {"Cy", ""}}
+                << QStringList{} << QStringList{"Ann|-|-|-|-|1985-04-12 00:00:00"}
+                << QStringList{"Row 3", "column B (\"Birthday\")", "\"not a date\"", "not a date and time",
+                               "The card before it has been stored."};
+        }
+    }
+    void worksheetEdgeCases()
+    {
+        QFETCH(QString, format);
+        QFETCH(FixtureRows, rows);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, error);
+        const ImportOutcome out = importRows(format, rows, mapping(edits));
+        QCOMPARE(stored(), cards);
+        QCOMPARE(out.stored, int(cards.size()));
+        QVERIFY(!out.cancelled);
+        QCOMPARE(out.error.isEmpty(), error.isEmpty());
+        for (const QString& part : error)
+            QVERIFY2(out.error.contains(part), qPrintable(out.error));
+    }
+
+    void importingTwiceAddsTheRowsAgain()
+    {
+        const ImportMapping m = mapping({});
+        const FixtureRows rows{{"First Name"}, {"Ann"}, {"Bob"}};
+        QCOMPARE(importRows("xlsx", rows, m).stored, 2);
+        QCOMPARE(importRows("xlsx", rows, m).stored, 2);
+        QCOMPARE(stored("Firstname"), QStringList({"Ann", "Bob", "Ann", "Bob"}));
+    }
+
+    void cancellingStoresNothing()
+    {
+        FixtureRows rows{{"First Name"}};
+        for (int i = 0; i < 600; ++i)
+            rows.append({QString("Card %1").arg(i)});
+        int calls = 0;
+        const ImportOutcome out = importRows("csv", rows, mapping({}), [&](qint64, qint64) { return ++calls < 2; });
+        QVERIFY(out.cancelled);
+        QCOMPARE(out.stored, 0);
+        QCOMPARE(cards(), 0);
+        // Without cancelling, the progress reaches the end.
+        qint64 last = -1;
+        QCOMPARE(importRows("csv", rows, mapping({}), [&](qint64 done, qint64 total) {
+                     last = done;
+                     return done <= total;
+                 }).stored,
+                 600);
+        QCOMPARE(last, qint64(600));
+    }
+
+    void newCardsGetNameKeysAndNulls()
+    {
+        const FixtureRows rows{{"First Name", "Last Name", "Company", "Tel 1", "Tel 2", "Email 1", "Notes"},
+                               {"Mary-Ann", "O'Neil", "ACME Co., Ltd.", "+1 (555) 010-2030", "   ", "m.o@example.com", ""}};
+        QCOMPARE(importRows("xlsx", rows, mapping({})).stored, 1);
+        QCOMPARE(stored("FullName, TName, TCname, TTel, TEmail, TFax, Tel1, Memo, Card_ID, Pid, RecState"),
+                 QStringList({"Mary-Ann O'Neil|MaryAnnONeil|ACMECoLtd|15550102030|moexamplecom|-|-|-|-|-|-"}));
+        QVERIFY(!db().scalar("select Lastdate from BusinessCard").isNull());
+    }
+
+    void wholeNumberTargets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("plain") << "12" << QVariant(12);
+        QTest::newRow("grouped") << "1,234" << QVariant(1234);
+        QTest::newRow("with zero decimals") << "7.00" << QVariant(7);
+        QTest::newRow("fraction") << "7.5" << QVariant();
+        QTest::newRow("text") << "twelve" << QVariant();
+    }
+    void wholeNumberTargets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, stored);
+        const ImportOutcome out = importRows("csv", {{"Number", "First Name"}, {text, "Ann"}}, mapping({"Card_ID=Number"}));
+        if (stored.isValid()) {
+            QVERIFY(out.error.isEmpty());
+            QCOMPARE(db().scalar("select Card_ID from BusinessCard").toInt(), stored.toInt());
+            QCOMPARE(db().scalar("select typeof(Card_ID) from BusinessCard").toString(), QString("integer"));
+        } else {
+            QCOMPARE(cards(), 0);
+            QVERIFY2(out.error.contains("not a whole number") && out.error.contains("Row 2"), qPrintable(out.error));
+        }
+    }
+
+    void datesAsTheSystemWritesThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored"); // empty: not a date
+        QTest::newRow("short date") << "4/12/1985" << "1985-04-12 00:00:00";
+        QTest::newRow("short date, two-digit year") << "4/12/85" << "1985-04-12 00:00:00";
+        QTest::newRow("two-digit year after 2000") << "3/15/24" << "2024-03-15 00:00:00";
+        QTest::newRow("with the time") << "3/15/2024 14:30" << "2024-03-15 14:30:00";
+        QTest::newRow("iso") << "2024-03-15" << "2024-03-15 00:00:00";
+        QTest::newRow("iso with seconds") << "2024-03-15 08:05:09" << "2024-03-15 08:05:09";
+        QTest::newRow("iso with T") << "2024-03-15T08:05:09" << "2024-03-15 08:05:09";
+        QTest::newRow("afternoon") << "3/15/2024 2:30 PM" << "2024-03-15 14:30:00";
+        QTest::newRow("midnight") << "12/31/1999 12:00 AM" << "1999-12-31 00:00:00";
+        QTest::newRow("no such hour") << "3/15/2024 13:30 PM" << "";
+        QTest::newRow("month name") << "15-Mar-2024" << "2024-03-15 00:00:00";
+        QTest::newRow("no such day") << "2/30/2024" << "";
+        QTest::newRow("words") << "next Tuesday" << "";
+    }
+    void datesAsTheSystemWritesThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        const std::optional<QDateTime> dt = parseDateTimeText(text);
+        QCOMPARE(dt ? dateTimeToDb(*dt) : QString(), stored);
+    }
+
+    void mappingRowsBeyondTheCardColumnsTakeNoPart()
+    {
+        // 28 rows come with the database; rows 53 and later are left out.
+        for (int i = 0; i < 30; ++i)
+            db().exec("insert into ImportOption (F_Tar_Caption, F_Tar_Name, F_Scr_Caption, F_Scr_Name, OrderId, RecType) "
+                      "values ('x', @t, 'Extra', 'Extra', @o, 0)",
+                      {{"t", i < 24 ? "QQ" : "Memo"}, {"o", 100 + i}});
+        QCOMPARE(importRows("csv", {{"Extra", "First Name"}, {"e", "Ann"}}, mapping({})).stored, 1);
+        QCOMPARE(stored("QQ, Memo"), QStringList({"e|-"}));
+    }
+
+    void targetNamesIgnoreLetterCase()
+    {
+        db().exec("update ImportOption set F_Tar_Name='FIRSTNAME' where F_Tar_Name='Firstname'");
+        QCOMPARE(importRows("csv", {{"First Name"}, {"Ann"}}, mapping({})).stored, 1);
+        QCOMPARE(stored("Firstname"), QStringList({"Ann"}));
+    }
+
+    void mappingEditsAreStoredOnlyBySave()
+    {
+        ImportMapping m;
+        m.load(db());
+        int first = -1, tel = -1;
+        for (int i = 0; i < m.rowCount(); ++i) {
+            if (m.row(i).targetName == "Firstname")
+                first = i;
+            if (m.row(i).targetName == "Tel0")
+                tel = i;
+        }
+        m.assign(first, "Vorname", "Vorname");
+        m.empty(tel);
+        QVERIFY(m.hasEdits());
+        auto source = [&](const char* target) {
+            return db().scalar("select coalesce(F_Scr_Name, '(null)') from ImportOption where F_Tar_Name=@t", {{"t", target}})
+                .toString();
+        };
+        QCOMPARE(source("Firstname"), QString("First Name"));
+        m.save(db());
+        QVERIFY(!m.hasEdits());
+        QCOMPARE(source("Firstname"), QString("Vorname"));
+        QCOMPARE(source("Tel0"), QString("(null)"));
+        QCOMPARE(source("LastName"), QString("Last Name"));
+        QCOMPARE(db().scalar("select F_Scr_Caption is null from ImportOption where F_Tar_Name='Tel0'").toInt(), 1);
+    }
+
+    void contactsBecomeCards()
+    {
+        const QByteArray file =
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;WORK;VOICE:555-0100\r\nEMAIL;INTERNET:ann@example.com\r\n"
+            "BDAY:1985-04-12\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Chen\r\nN:Chen;Bo;;;\r\nORG:Acme\r\nBDAY:--0229\r\nPHOTO:data:image/png;base64,"
+            + pngPicture().toBase64() + "\r\nEND:VCARD\r\n";
+        const ImportOutcome out = importVCards(db(), parseVCards(file));
+        QCOMPARE(out.stored, 2);
+        QVERIFY(out.error.isEmpty());
+        QCOMPARE(stored("Firstname, LastName, CompanyName0, Tel1, Email0, Birthday, FullName, TName, TEmail, Email1"),
+                 QStringList({"Ann|Lee|-|555-0100|ann@example.com|1985-04-12 00:00:00|Ann Lee|AnnLee|annexamplecom|-",
+                              "Bo|Chen|Acme|-|-|--02-29|Bo Chen|BoChen|-|-"}));
+        // The PNG photo is kept as the JPEG the card image holds.
+        const QByteArray image = db().scalar("select BcImage from BcImage where BC_IDs=(select max(Ids) from BusinessCard)")
+                                     .toByteArray();
+        const std::optional<Bitmap24> picture = decodeJpeg(image);
+        QVERIFY(picture);
+        QCOMPARE(QSize(picture->width, picture->height), QSize(4, 3));
+        QCOMPARE(db().scalar("select count(*) from BcImage").toInt(), 1);
+    }
+
+    void aGroupEntryStopsTheImport_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("group") << QByteArray("KIND:group\r\nFN:Team\r\n") << "group or distribution list";
+        QTest::newRow("birthday") << QByteArray("FN:Team\r\nBDAY:someday\r\n") << "the birthday \"someday\" is not a date";
+    }
+    void aGroupEntryStopsTheImport()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, why);
+        const QByteArray file = "BEGIN:VCARD\r\nVERSION:4.0\r\nN:One;A;;;\r\nEND:VCARD\r\n"
+                                "BEGIN:VCARD\r\nVERSION:4.0\r\n" + entry + "END:VCARD\r\n"
+                                "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Three;C;;;\r\nEND:VCARD\r\n";
+        const ImportOutcome out = importVCards(db(), parseVCards(file));
+        QCOMPARE(out.stored, 1);
+        QCOMPARE(stored("LastName"), QStringList({"One"}));
+        QVERIFY2(out.error.contains("\"Team\" (line 5)") && out.error.contains(why)
+                     && out.error.contains("The card before it has been stored."),
+                 qPrintable(out.error));
+    }
+
+    void aVCardExportReadsBackIntoTheSameCards_data()
+    {
+        QTest::addColumn<VCardVersion>("version");
+        QTest::newRow("4.0") << VCardVersion::V4;
+        QTest::newRow("3.0") << VCardVersion::V3;
+    }
+    void aVCardExportReadsBackIntoTheSameCards()
+    {
+        QFETCH(VCardVersion, version);
+        QStringList columns;
+        for (const VCardColumn& c : kVCardColumns)
+            columns << c.column;
+        // Every exported field filled with a value that needs care, and one card nearly empty.
+        QVariantMap full;
+        for (const QString& c : columns)
+            full.insert(c, QString::fromUtf8("%1 ; , \\ ü 日本").arg(c));
+        full["Birthday"] = "--12-31";
+        full["Email0"] = "a@example.com";
+        full["Email1"] = "b@example.com";
+        full["Website"] = "https://example.com/x?a=1,2";
+        full["Memo"] = "two\nlines";
+        full["CompanyADD0"] = "Room 5\n12 High St.";
+        QStringList names;
+        QStringList values;
+        for (auto it = full.cbegin(); it != full.cend(); ++it) {
+            names << it.key();
+            values << "@" + it.key();
+        }
+        db().exec("insert into BusinessCard (Card_ID, " + names.join(", ") + ") values (1, " + values.join(", ") + ")", full);
+        const qint64 first = db().lastInsertId();
+        const QByteArray photo = encodeJpeg(Bitmap24(5, 4), 90);
+        db().exec("insert into BcImage (BC_IDs, BcImage) values (@i, @p)", {{"i", first}, {"p", photo}});
+        db().exec("insert into BusinessCard (Card_ID, LastName, Birthday) values (2, 'Solo', '1999-01-02 00:00:00')");
+
+        DataSet list(db());
+        list.setSql(CardList::rootItem().sql());
+        list.open();
+        QByteArray file;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(writeVCardList(buffer, list, db(), version));
+        const ImportOutcome out = importVCards(db(), parseVCards(file));
+        QCOMPARE(out.stored, 2);
+
+        const QString select = columns.join(", ");
+        const QStringList all = stored(select);
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all[2], all[0]);
+        QCOMPARE(all[3], all[1]);
+        QCOMPARE(db().scalar("select BcImage from BcImage where BC_IDs=(select Ids from BusinessCard where Card_ID is null "
+                             "and LastName<>'Solo')")
+                     .toByteArray(),
+                 photo);
+        QCOMPARE(db().scalar("select count(*) from BcImage").toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestCardImport)
+#include "tst_cardimport.moc"

@@ -1,0 +1,220 @@
+// The main window's import and export entries: the list exports follow the grid as it stands
+// (hidden and moved columns), replace the chosen extension, ask to open the file and open it
+// the right way; the address-book import asks first and reports its count; "Excel" opens the
+// spreadsheet import window.
+
+#include "cards/CardList.h"
+#include "cards/ui/CardListModel.h"
+#include "foundation/DMVLMA.h"
+#include "interchange/ui/FrmImportExcelRec.h"
+#include "interchange/WorkbookReaders.h"
+#include "mainwindow/ui/CardListPanel.h"
+#include "mainwindow/ui/FrmMain.h"
+#include "support/ScriptedServices.h"
+#include "support/TestDb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace vlm;
+
+class TestInterchangeMenus : public QObject {
+    Q_OBJECT
+
+    std::optional<test::AppFixture> m_app;
+    std::optional<TFrm_Main> m_w;
+    std::optional<QTemporaryDir> m_tmp;
+
+    Database& db() { return m_app->db(); }
+    TFrm_Main& w() { return *m_w; }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
+    test::RecordingDesktop& desktop() { return *m_app->services.desktop; }
+    QAction* action(const char* name) { return w().findChild<QAction*>(QString::fromLatin1(name)); }
+    QHeaderView* header() { return w().cardListPanel->Grid_BCList->horizontalHeader(); }
+    int columnOf(const QString& field)
+    {
+        const auto columns = w().cardListPanel->model->columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].field == field)
+                return i;
+        return -1;
+    }
+    QString firstLine(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine()).trimmed() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_tmp.emplace();
+        m_app.emplace();
+        db().exec("insert into BusinessCard (Card_ID, Firstname, LastName, NickName, Tel0, Email0, Pid) values "
+                  "(1, 'Ann', 'Lee', 'Annie', '555-0100', 'ann@example.com', 1), (2, 'Bo', 'Chen', 'B', '555-0200', "
+                  "'bo@example.com', 1)");
+        m_w.emplace();
+        w().show();
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        m_app.reset();
+    }
+
+    void theEntriesWork()
+    {
+        QVERIFY(w().Tbn_Export->isEnabled());
+        for (const char* name : {"EXCELFile1", "TextFile1", "HTMLFile1", "VCardFile1", "VCard3File1", "ExcelFile2",
+                                 "TextFile2", "HtmlFile2", "VCardFile2", "VCard3File2", "Outlook1", "Excel1"})
+            QVERIFY2(action(name) && action(name)->isEnabled(), name);
+    }
+
+    void theListIsExportedAsShown()
+    {
+        // The nick name hidden, the telephone moved to the front.
+        header()->setSectionHidden(columnOf("NickName"), true);
+        header()->moveSection(header()->visualIndex(columnOf("Tel0")), 0);
+        prompts().fileNames.enqueue(m_tmp->filePath("cards.doc"));
+        action("TextFile2")->trigger();
+        const QString written = m_tmp->filePath("cards.txt");
+        QVERIFY(QFile::exists(written));
+        QVERIFY(!QFile::exists(m_tmp->filePath("cards.doc")));
+        const QStringList heading = firstLine(written).split('\t');
+        QCOMPARE(heading.mid(0, 4), QStringList({"Tel 1", "Card_ID", "First Name", "Last Name"}));
+        QVERIFY(!heading.contains("Nick Name"));
+        QCOMPARE(heading.size(), 24);
+        QCOMPARE(prompts().fileDialogCaptions, QStringList({"Export DB Records to ..."}));
+        QCOMPARE(prompts().texts(), QStringList({"Export Finished,open it?"}));
+        QCOMPARE(prompts().shown[0].caption, QString("Infomation"));
+        QCOMPARE(desktop().files, QStringList({written}));
+    }
+
+    void eachFormatGetsItsExtensionAndIsOpened_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("inBrowser");
+        QTest::newRow("excel, no extension") << "ExcelFile2" << "cards" << "cards.xls" << false;
+        QTest::newRow("excel, dot in the name") << "EXCELFile1" << "my.cards" << "my.xls" << false;
+        QTest::newRow("web page") << "HtmlFile2" << "cards.doc" << "cards.html" << true;
+        QTest::newRow("vCard") << "VCardFile2" << "phone" << "phone.vcf" << false;
+        QTest::newRow("vCard 3.0") << "VCard3File1" << "old.txt" << "old.vcf" << false;
+    }
+    void eachFormatGetsItsExtensionAndIsOpened()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QFETCH(bool, inBrowser);
+        prompts().fileNames.enqueue(m_tmp->filePath(chosen));
+        action(entry.toLatin1())->trigger();
+        const QString path = m_tmp->filePath(written);
+        QVERIFY(QFile::exists(path));
+        if (inBrowser) {
+            QCOMPARE(desktop().urls, QList<QUrl>({QUrl::fromLocalFile(path)}));
+            QVERIFY(desktop().files.isEmpty());
+        } else {
+            QCOMPARE(desktop().files, QStringList({path}));
+        }
+        if (written.endsWith(".vcf")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            QCOMPARE(text.count("BEGIN:VCARD"), 2);
+            QVERIFY(text.contains(entry.startsWith("VCard3") ? "VERSION:3.0" : "VERSION:4.0"));
+        }
+    }
+
+    void answeringCancelOpensNothing()
+    {
+        prompts().fileNames.enqueue(m_tmp->filePath("cards"));
+        prompts().answers.enqueue(MsgCancel);
+        action("EXCELFile1")->trigger();
+        QVERIFY(QFile::exists(m_tmp->filePath("cards.xls")));
+        QVERIFY(desktop().files.isEmpty() && desktop().urls.isEmpty());
+    }
+
+    void givingUpTheDialogWritesNothing()
+    {
+        action("HTMLFile1")->trigger();
+        QVERIFY(prompts().shown.isEmpty());
+        QVERIFY(QDir(m_tmp->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void anEmptyListStillWritesItsHeadings()
+    {
+        w().cardListPanel->loadList(CardList::trashBox());
+        prompts().fileNames.enqueue(m_tmp->filePath("empty"));
+        action("ExcelFile2")->trigger();
+        const Worksheet sheet = readWorkbookFile(m_tmp->filePath("empty.xls"));
+        QCOMPARE(sheet.rowCount(), 1);
+        QCOMPARE(sheet.displayText(1, 1), QString("Card_ID"));
+        QCOMPARE(prompts().texts(), QStringList({"Export Finished,open it?"}));
+    }
+
+    void aFileThatCannotBeWrittenIsReported()
+    {
+        prompts().fileNames.enqueue(m_tmp->filePath("missing folder/cards"));
+        action("TextFile1")->trigger();
+        QCOMPARE(prompts().shown.size(), 1);
+        QCOMPARE(prompts().shown[0].kind, MsgKind::Error);
+        QVERIFY(prompts().lastText().startsWith("The file \""));
+    }
+
+    void addressBookImport()
+    {
+        // Cancelling the question asks for no file.
+        prompts().answers.enqueue(MsgCancel);
+        action("Outlook1")->trigger();
+        QVERIFY(prompts().fileDialogCaptions.isEmpty());
+
+        const QString path = m_tmp->filePath("contacts.vcf");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Kim;;;\r\nEMAIL:kim@example.com\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ray;Bob;;;\r\nEND:VCARD\r\n");
+        f.close();
+        prompts().fileNames.enqueue(path);
+        action("Outlook1")->trigger();
+        QCOMPARE(prompts().texts().mid(1), QStringList({"Do you Confirm to import Business Card Record from Outlook?",
+                                                        "2 Records have been Imported from Outlook"}));
+        QCOMPARE(db().scalar("select count(*) from BusinessCard").toInt(), 4);
+        QCOMPARE(db().scalar("select Email0 from BusinessCard where LastName='Park'").toString(),
+                 QString("kim@example.com"));
+
+        // A file that is no address book is named with the reason.
+        prompts().fileNames.enqueue(m_tmp->filePath("cards.txt"));
+        QFile other(m_tmp->filePath("cards.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("Name,Company\n");
+        other.close();
+        action("Outlook1")->trigger();
+        QVERIFY(prompts().lastText().contains("cannot be read as an address book: the file holds no vCard"));
+    }
+
+    void excelOpensTheImportWindow()
+    {
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<TFrm_ImportExcelRec*>(QApplication::activeModalWidget());
+            if (window) {
+                title = window->windowTitle();
+                window->close();
+            }
+        });
+        action("Excel1")->trigger();
+        QCOMPARE(title, QString("Import Data From Excel"));
+    }
+};
+
+QTEST_MAIN(TestInterchangeMenus)
+#include "tst_interchangemenus.moc"
