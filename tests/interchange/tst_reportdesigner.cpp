@@ -600,7 +600,7 @@ private Q_SLOTS:
     void pageSetUpThroughTheDialog_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("paper"); // empty: keep
+        QTest::addColumn<QString>("paper"); // empty: keep; "Custom": type the size below
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<double>("margin");
         QTest::addColumn<int>("columns");
@@ -617,6 +617,9 @@ private Q_SLOTS:
         // A4 less 2 x 5 mm: 287 mm and 4 gaps of 2 mm shared by 5 rows.
         QTest::newRow("label sheet, 2 x 5 with gaps") << "VLM_Label1.fr3" << "" << false << 5.0 << 2 << 5 << 2.0
                                                       << QSizeF(210, 297) << 55.8;
+        // A size of its own, typed: the paper box shows it as custom, three labels across.
+        QTest::newRow("custom size, 3 x 8") << "VLM_Label1.fr3" << "Custom" << false << 4.0 << 3 << 8 << 1.0
+                                            << QSizeF(200.5, 280) << 33.12;
     }
 
     void pageSetUpThroughTheDialog()
@@ -633,7 +636,12 @@ private Q_SLOTS:
         QVERIFY(open(shipped(file)));
         withModal<TFrm_ReportDesignerPageSetup>([this] { clickTool("Act_PageSetup"); },
                                                 [&](TFrm_ReportDesignerPageSetup* d) {
-            if (!paper.isEmpty()) {
+            if (paper == "Custom") {
+                d->Edt_PaperWidth->setValue(size.width());
+                d->Edt_PaperHeight->setValue(size.height());
+                QVERIFY(d->Cb_Paper->currentData().toString().isEmpty());
+                QVERIFY(d->Cb_Paper->currentText().startsWith("Custom"));
+            } else if (!paper.isEmpty()) {
                 const int index = d->Cb_Paper->findData(paper);
                 QVERIFY(index >= 0);
                 d->Cb_Paper->setCurrentIndex(index);

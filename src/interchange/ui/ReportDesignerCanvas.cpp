@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -306,7 +307,6 @@ void ReportDesignerCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintDesk(p);
-    paintGrid(p);
     paintBands(p);
 
     ReportTemplate shown = m_doc->report();
@@ -316,6 +316,8 @@ void ReportDesignerCanvas::paintEvent(QPaintEvent*)
     p.translate(paperOrigin());
     ReportRenderer(*display).drawPage(p, m_doc->pageIndex(), pixelsPerMm());
     p.restore();
+    // Over the objects, faintly: a picture or fill that covers the page must not hide it.
+    paintGrid(p);
 
     paintObjectsOutlines(p, shown);
     paintSelection(p, shown);
@@ -346,13 +348,20 @@ void ReportDesignerCanvas::paintGrid(QPainter& p)
         step *= 2;
     p.save();
     const ReportPage& page = m_doc->page();
-    p.setClipRect(toPixels(QRectF(0, 0, page.width, page.height)));
-    // The grid of each band starts at the band's corner, where its objects' positions count from.
-    for (int b : bandsInPlaceOrder(page)) {
+    // The grid of each band starts at the band's corner, where its objects' positions count from;
+    // where bands overlap (the background under the others) only the upper band's grid shows.
+    const QList<int> order = bandsInPlaceOrder(page);
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        const int b = order[n];
         const QRectF area = m_doc->bandRect(b);
+        QRegion clip = QRegion(toPixels(area).toAlignedRect())
+                           .intersected(toPixels(QRectF(0, 0, page.width, page.height)).toAlignedRect());
+        for (qsizetype above = n + 1; above < order.size(); ++above)
+            clip -= QRegion(toPixels(m_doc->bandRect(order[above])).toAlignedRect());
+        p.setClipRegion(clip);
         const bool background = m_doc->band(b).kind == ReportBandKind::Background;
-        const QColor minor = background ? QColor(0xf3, 0xf3, 0xf0) : QColor(0xe9, 0xee, 0xf4);
-        const QColor major = background ? QColor(0xe3, 0xe1, 0xda) : QColor(0xd2, 0xdc, 0xe8);
+        const QColor minor = background ? QColor(0x80, 0x78, 0x60, 24) : QColor(0x3c, 0x6e, 0xaa, 26);
+        const QColor major = background ? QColor(0x80, 0x78, 0x60, 48) : QColor(0x3c, 0x6e, 0xaa, 52);
         for (int i = 0;; ++i) {
             const double x = area.left() + i * step;
             if (x > area.right() + 1e-9)
