@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -170,7 +171,12 @@ private Q_SLOTS:
             italicAndSave(d, "FullName");
             d->close();
         });
-        // Drawn again with the saved template, for the same card.
+        // The card drawn stays as it was until a click in the card list draws it again, with
+        // the saved template.
+        QVERIFY(!objectNamed(panel().previewReport()->reportTemplate(), "FullName")->font.italic);
+        QTableView* grid = w().cardListPanel->Grid_BCList;
+        const QModelIndex first = grid->model()->index(0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
         QVERIFY(objectNamed(panel().previewReport()->reportTemplate(), "FullName")->font.italic);
         QVERIFY(allTexts(*panel().previewReport()).contains("Anna Åberg"));
         QVERIFY(objectNamed(loadReportFile(path), "FullName")->font.italic);

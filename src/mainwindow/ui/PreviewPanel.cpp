@@ -277,8 +277,8 @@ void PreviewPanel::templatesSaved(const QStringList& files)
     const QString shown = QFileInfo(m_templatePath).absoluteFilePath();
     for (const QString& file : files) {
         if (!m_templatePath.isEmpty() && QFileInfo(file).absoluteFilePath() == shown) {
+            // The next drawing uses it; the card drawn now stays until then.
             m_template = loadReportFile(m_templatePath, &m_loadError);
-            drawPreview();
             return;
         }
     }

@@ -68,7 +68,8 @@ public:
     void drawPreview();
     // The same after a click in the card list: a failure leaves the old preview.
     void redrawPreview();
-    // Templates the report designer saved: the preview is drawn again when its own is among them.
+    // Templates the report designer saved: when the preview's own is among them, it is read
+    // again for the next drawing (the preview shown stays until then).
     void templatesSaved(const QStringList& files);
 
     // The prepared preview report, and why its template could not be read (empty when it was).
