@@ -374,8 +374,10 @@ bool ReportDesignDocument::save(const QString& path, QString* error)
         return fail(why);
     if (writeReportXml(back) != xml)
         return fail(QStringLiteral("the template does not read back as it was written"));
+    // Unbuffered, a short write (a full disk) shows in what write() answers; through the
+    // buffer it would be lost and a cut-off file committed over the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(xml) != xml.size() || !file.commit())
         return fail(file.errorString());
     m_report.fileName = path;
     m_undo->setClean();

@@ -44,7 +44,10 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <csignal>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace vlm;
 
@@ -409,13 +412,35 @@ private Q_SLOTS:
         // The typing counts as one step, and the whole of it is taken back at once.
         QCOMPARE(doc().undoStack()->count(), 1);
 
-        // The folder has gone: nothing is written, nothing is left behind, nothing is lost.
+        // Mended, the text could be saved.
         QTest::keyClick(panel()->Edt_Text, Qt::Key_End);
         QTest::keyClick(panel()->Edt_Text, Qt::Key_BracketRight);
         QVERIFY(!panel()->Lbl_TextProblem->isVisible());
+
+        // The disk takes only a few bytes more: the write fails part way, and the old file
+        // stays whole, with nothing left beside it.
+        const QStringList filesBefore = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit normal = limit;
+        limit.rlim_cur = 64;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QTest::keyClick(m_w, Qt::Key_S, Qt::ControlModifier);
+        setrlimit(RLIMIT_FSIZE, &normal);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(prompts().shown.size(), 2);
+        QCOMPARE(prompts().shown.last().kind, MsgKind::Error);
+        QVERIFY(prompts().shown.last().text.contains("VLM_Card1.fr3"));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        QVERIFY(w().isWindowModified());
+        QVERIFY(w().savedFiles().isEmpty());
+
+        // The folder has gone: nothing is written, nothing is left behind, nothing is lost.
         QVERIFY(QDir(folder()).removeRecursively());
         QTest::keyClick(m_w, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(prompts().shown.size(), 2);
+        QCOMPARE(prompts().shown.size(), 3);
         QVERIFY(prompts().shown.last().text.contains("VLM_Card1.fr3"));
         QVERIFY(!QDir(folder()).exists());
         QVERIFY(w().isWindowModified());
