@@ -55,6 +55,7 @@ public:
     int recordCount() const override { return m_count; }
     int fieldCount() const override { return m_ds ? m_ds->fieldCount() : 0; }
     int fieldIndex(const QString& field) const override { return m_ds ? m_ds->fieldIndex(field) : -1; }
+    QStringList fieldNames() const override { return m_ds ? m_ds->fieldNames() : QStringList(); }
     QVariant value(int record, int field) const override
     {
         if (!m_ds || !m_ds->isOpen() || record < 0 || record >= m_ds->recordCount() || field < 0

@@ -22,6 +22,9 @@ public:
     // The column of a field, letter case ignored; -1 when there is none.
     virtual int fieldIndex(const QString& field) const = 0;
     virtual QVariant value(int record, int field) const = 0;
+    // The names of the fields in column order, as the report designer offers them; a source
+    // that cannot list them gives none.
+    virtual QStringList fieldNames() const { return {}; }
 };
 
 // Rows held in memory; for tests and for data that is not a data set.
@@ -33,6 +36,7 @@ public:
     int fieldCount() const override { return int(m_fields.size()); }
     int fieldIndex(const QString& field) const override;
     QVariant value(int record, int field) const override;
+    QStringList fieldNames() const override { return m_fields; }
 
 private:
     QStringList m_fields;

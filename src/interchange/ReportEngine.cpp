@@ -14,18 +14,6 @@
 namespace vlm {
 
 namespace {
-constexpr double kFitTolerance = 1e-6; // mm: a band that fits exactly is not pushed over
-
-// Data band rows that fit between the page header and the page footer; at least one, so that
-// a band taller than the page is printed (cut at the paper's edge) rather than never.
-int rowsPerPage(const ReportPage& page, double bandHeight)
-{
-    const ReportBand* header = page.band(ReportBandKind::PageHeader);
-    const ReportBand* footer = page.band(ReportBandKind::PageFooter);
-    const double room = page.printableHeight() - (header ? header->height : 0) - (footer ? footer->height : 0);
-    const int rows = int(std::floor((room + page.rowGap + kFitTolerance) / (bandHeight + page.rowGap)));
-    return std::max(1, rows);
-}
 
 QImage imageFromBytes(const QByteArray& bytes)
 {
@@ -82,7 +70,7 @@ void PreparedReport::plan()
             if (!source)
                 m_problems << QStringLiteral("Unknown data set \"%1\"").arg(plan.dataBand->dataSet);
             plan.records = source ? source->recordCount() : 0;
-            plan.rows = rowsPerPage(page, plan.dataBand->height);
+            plan.rows = page.dataRows();
             plan.perPage = plan.rows * std::max(1, page.columns);
             plan.pages = plan.records == 0 ? 1 : (plan.records + plan.perPage - 1) / plan.perPage;
         }

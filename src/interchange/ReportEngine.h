@@ -58,6 +58,8 @@ public:
     PreparedReport& operator=(const PreparedReport&) = delete;
 
     const ReportTemplate& reportTemplate() const { return *m_template; }
+    // The data the report was prepared over.
+    const ReportData& data() const { return m_data; }
     bool isEmpty() const { return m_pageCount == 0; }
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize(int page) const;

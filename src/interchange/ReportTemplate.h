@@ -134,6 +134,16 @@ struct ReportPage {
     double effectiveColumnWidth() const;
     // The page's band of a kind, or nullptr.
     const ReportBand* band(ReportBandKind kind) const;
+    // The height the data band's rows share: the printable height less the page header and
+    // the page footer.
+    double dataRoom() const;
+    // How many rows of the data band fit on a sheet (with the row gaps between them); at least
+    // one, so that a band taller than the page is printed cut rather than never. 1 when the
+    // page has no data band.
+    int dataRows() const;
+    // Where a band of a kind stands on the sheet, in mm from the paper's top left corner: the
+    // data band in its first row and column. Empty when the page has no such band.
+    QRectF bandRect(ReportBandKind kind) const;
 };
 
 struct ReportTemplate {

@@ -552,23 +552,11 @@ private:
         o.dashOffset = a.number(QStringLiteral("dash-offset"), o.dashOffset, -kMaxLength, kMaxLength);
     }
 
-    // A "[" opens an expression that ends at the next "]"; "[[" stands for "[".
     void checkExpressions(const QString& text)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] != QLatin1Char('['))
-                continue;
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('[')) {
-                ++i;
-                continue;
-            }
-            const qsizetype end = text.indexOf(QLatin1Char(']'), i + 1);
-            if (end < 0)
-                failHere(QStringLiteral("the expression \"%1\" has no closing \"]\"").arg(text.mid(i, 30)));
-            if (text.mid(i + 1, end - i - 1).trimmed().isEmpty())
-                failHere(QStringLiteral("the text \"%1\" holds an empty expression \"[]\"").arg(text.left(40)));
-            i = end;
-        }
+        const QString problem = reportTextProblem(text);
+        if (!problem.isEmpty())
+            failHere(problem);
     }
 
     QXmlStreamReader m_xml;
@@ -751,6 +739,25 @@ private:
 };
 
 } // namespace
+
+QString reportTextProblem(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('['))
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('[')) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = text.indexOf(QLatin1Char(']'), i + 1);
+        if (end < 0)
+            return QStringLiteral("the expression \"%1\" has no closing \"]\"").arg(text.mid(i, 30));
+        if (text.mid(i + 1, end - i - 1).trimmed().isEmpty())
+            return QStringLiteral("the text \"%1\" holds an empty expression \"[]\"").arg(text.left(40));
+        i = end;
+    }
+    return QString();
+}
 
 ReportTemplate readReportXml(const QByteArray& xml, QString* error)
 {

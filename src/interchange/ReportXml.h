@@ -17,6 +17,10 @@ ReportTemplate readReportXml(const QByteArray& xml, QString* error = nullptr);
 // The XML text of a template; readReportXml gives back an equal template.
 QByteArray writeReportXml(const ReportTemplate& report);
 
+// What is wrong with the expressions of a text ("[" opens one that ends at the next "]", "[["
+// stands for "["): an expression without its "]" or an empty one. Empty when nothing is.
+QString reportTextProblem(const QString& text);
+
 // Reads a template file. A missing file gives an empty template and no error; a file that
 // cannot be read gives an empty template and an error that names the file.
 ReportTemplate loadReportFile(const QString& path, QString* error = nullptr);

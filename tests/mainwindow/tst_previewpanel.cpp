@@ -191,10 +191,10 @@ private Q_SLOTS:
         QCOMPARE(w().Tbn_Print->menu(), w().Pop_Print);
         for (const char* name : {"PrintBusinessCard1", "Enveinop1", "EnvelopeNo71"})
             QVERIFY2(w().findChild<QAction*>(name)->isEnabled(), name);
-        // The designer comes later: its entries stay disabled.
+        // The designer's entries and the panel's design button are offered too.
         for (const char* name : {"BusinessCardPrintFormatSetup1", "NO71", "LABEL12"})
-            QVERIFY2(!w().findChild<QAction*>(name)->isEnabled(), name);
-        QVERIFY(!panel().SpeedButton9->isEnabled());
+            QVERIFY2(w().findChild<QAction*>(name)->isEnabled(), name);
+        QVERIFY(panel().SpeedButton9->isEnabled());
         QVERIFY(!panel().SpeedButton3->isVisible());
     }
 

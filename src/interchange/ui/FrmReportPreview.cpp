@@ -171,7 +171,7 @@ void TFrm_ReportPreview::createToolBar()
                          QKeySequence(Qt::CTRL | Qt::Key_End));
     ToolBar1->addSeparator();
     Btn_Design = addButton("Btn_Design", "report_design", QStringLiteral("Design"), QStringLiteral("Design"));
-    Btn_Design->setEnabled(false); // the report designer is not part of this program yet
+    Btn_Design->setEnabled(false); // until a design command is given
     auto* spacer = new QWidget(ToolBar1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ToolBar1->addWidget(spacer);
@@ -194,6 +194,19 @@ void TFrm_ReportPreview::createToolBar()
     connect(Btn_Last, &QToolButton::clicked, this, [this] { frxPreview->goToPage(frxPreview->pageCount() - 1); });
     connect(Edt_Page, &QSpinBox::valueChanged, this, [this](int page) { frxPreview->goToPage(page - 1); });
     connect(Btn_Close, &QToolButton::clicked, this, &TFrm_ReportPreview::close);
+    connect(Btn_Design, &QToolButton::clicked, this, &TFrm_ReportPreview::Btn_DesignClick);
+}
+
+void TFrm_ReportPreview::setDesignCommand(std::function<void()> command)
+{
+    m_design = std::move(command);
+    Btn_Design->setEnabled(bool(m_design));
+}
+
+void TFrm_ReportPreview::Btn_DesignClick()
+{
+    if (m_design)
+        m_design();
 }
 
 QWidget* TFrm_ReportPreview::createFindBar()

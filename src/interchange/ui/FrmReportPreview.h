@@ -7,6 +7,7 @@
 #include "foundation/ui/FrmBase.h"
 #include "interchange/ReportEngine.h"
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -34,6 +35,9 @@ public:
     const PreparedReport* report() const { return m_report.get(); }
     // The printer the print and page setup commands use; kept while the window is open.
     QPrinter& printer() { return *m_printer; }
+    // What the Design button does (opening the report's template in the designer); the button
+    // is enabled only while there is a command.
+    void setDesignCommand(std::function<void()> command);
 
     QToolBar* ToolBar1 = nullptr;
     QToolButton* Btn_Print = nullptr;
@@ -69,6 +73,7 @@ public Q_SLOTS:
     void Btn_ZoomInClick();
     void Btn_ZoomOutClick();
     void Btn_FindClick();
+    void Btn_DesignClick();
     // Finds the next place that holds the text of the find box, going round to the first page
     // at the end; false when the report holds it nowhere.
     bool Btn_FindNextClick();
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<const PreparedReport> m_report;
     std::unique_ptr<QPrinter> m_printer;
     QString m_statusBase;
+    std::function<void()> m_design;
 };
 
 } // namespace vlm

@@ -6,6 +6,7 @@
 #include "interchange/ReportData.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -30,5 +31,11 @@ void showReportPreview(QWidget* owner, const QString& templatePath, const Report
 // The same over the card list: "frxDBDataset1" is its current card, "frxDBDataset_Print"
 // every card it lists. The list is read, never changed or closed.
 void showCardReportPreview(QWidget* owner, const QString& templatePath, const DataSet& cardList);
+
+// Opens the report designer on the template, modally, with the data for its live preview and
+// field lists. Returns the files the user saved, in order (none when nothing was saved).
+QStringList designReport(QWidget* owner, const QString& templatePath, const ReportData& data);
+// The same over the card list.
+QStringList designCardReport(QWidget* owner, const QString& templatePath, const DataSet& cardList);
 
 } // namespace vlm

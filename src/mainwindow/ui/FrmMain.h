@@ -148,9 +148,7 @@ public:
     QTimer* Timer_Greeting = nullptr;
     QSystemTrayIcon* RzTrayIcon1 = nullptr;
 
-    // Main-menu handlers that have their behaviour. The other entries are disabled until the
-    // windows they open exist; their handlers are added with them, named after the entry:
-    // BusinessCardPrintFormatSetup1Click, NO71Click, LABEL12Click.
+    // Main-menu handlers, named after their entries.
 public Q_SLOTS:
     void Exit1Click();
     void ExcelFile2Click();
@@ -226,6 +224,10 @@ public Q_SLOTS:
     void PrintBusinessCard1Click();
     void Enveinop1Click();
     void EnvelopeNo71Click();
+    // Report design entries of the Tools menu (FrmMainPrint.cpp)
+    void BusinessCardPrintFormatSetup1Click();
+    void NO71Click();
+    void LABEL12Click();
     // Import and export (FrmMainInterchange.cpp)
     void Outlook1Click();
     void Excel1Click();

@@ -1,6 +1,6 @@
-// The main window's print commands and the card preview: the Print drop-down, the preview
-// drawn at start-up and after a click in the card list, and the card image following the
-// current card.
+// The main window's print commands and the card preview: the Print drop-down, the report
+// design entries of the Tools menu, the preview drawn at start-up and after a click in the card
+// list, and the card image following the current card.
 
 #include "foundation/DataSet.h"
 #include "interchange/ui/ReportCommands.h"
@@ -21,6 +21,9 @@ void TFrm_Main::connectPrintCommands()
         {"PrintBusinessCard1", &TFrm_Main::PrintBusinessCard1Click},
         {"Enveinop1", &TFrm_Main::Enveinop1Click},
         {"EnvelopeNo71", &TFrm_Main::EnvelopeNo71Click},
+        {"BusinessCardPrintFormatSetup1", &TFrm_Main::BusinessCardPrintFormatSetup1Click},
+        {"NO71", &TFrm_Main::NO71Click},
+        {"LABEL12", &TFrm_Main::LABEL12Click},
     };
     for (const auto& [name, slot] : entries) {
         QAction* a = findChild<QAction*>(QString::fromUtf8(name));
@@ -50,6 +53,24 @@ void TFrm_Main::Enveinop1Click()
 void TFrm_Main::EnvelopeNo71Click()
 {
     showCardReportPreview(this, reportTemplatePath(QString::fromLatin1(kLabelTemplate)), *cardListPanel->Ads_BCardList);
+}
+
+void TFrm_Main::BusinessCardPrintFormatSetup1Click()
+{
+    previewPanel->templatesSaved(designCardReport(this, reportTemplatePath(QString::fromLatin1(kCardTemplate)),
+                                                  *cardListPanel->Ads_BCardList));
+}
+
+void TFrm_Main::NO71Click()
+{
+    previewPanel->templatesSaved(designCardReport(this, reportTemplatePath(QString::fromLatin1(kAirMailTemplate)),
+                                                  *cardListPanel->Ads_BCardList));
+}
+
+void TFrm_Main::LABEL12Click()
+{
+    previewPanel->templatesSaved(designCardReport(this, reportTemplatePath(QString::fromLatin1(kLabelTemplate)),
+                                                  *cardListPanel->Ads_BCardList));
 }
 
 } // namespace vlm

@@ -127,7 +127,6 @@ QWidget* PreviewPanel::makeCardInfoPage()
     CB_BCTemplet->setCurrentIndex(0);
     SpeedButton9 = makeIconButton(QStringLiteral("SpeedButton9"), QStringLiteral("report_design"),
                                   QStringLiteral("Design"), Panel14);
-    SpeedButton9->setEnabled(false); // the report designer is not part of this program yet
     SpeedButton10 = makeIconButton(QStringLiteral("SpeedButton10"), QStringLiteral("print"), QStringLiteral("Print"),
                                    Panel14);
     row->addWidget(SpeedButton1);
@@ -151,6 +150,7 @@ QWidget* PreviewPanel::makeCardInfoPage()
         b->setFocusPolicy(Qt::TabFocus);
     connect(SpeedButton1, &QToolButton::clicked, this, &PreviewPanel::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &PreviewPanel::SpeedButton2Click);
+    connect(SpeedButton9, &QToolButton::clicked, this, &PreviewPanel::SpeedButton9Click);
     connect(SpeedButton10, &QToolButton::clicked, this, &PreviewPanel::SpeedButton10Click);
     connect(Chk_ZoomMode, &QCheckBox::clicked, this, &PreviewPanel::Chk_ZoomModeClick);
     connect(CB_BCTemplet, &QComboBox::activated, this, &PreviewPanel::CB_BCTempletChange);
@@ -265,6 +265,26 @@ void PreviewPanel::CB_BCTempletChange(int index)
     if (index < 0)
         return;
     loadPreviewTemplate(index);
+}
+
+void PreviewPanel::SpeedButton9Click()
+{
+    ReportData cards;
+    if (m_cardList)
+        cards = cardReportData(*m_cardList);
+    templatesSaved(designReport(window(), m_templatePath, cards));
+}
+
+void PreviewPanel::templatesSaved(const QStringList& files)
+{
+    const QString shown = QFileInfo(m_templatePath).absoluteFilePath();
+    for (const QString& file : files) {
+        if (!m_templatePath.isEmpty() && QFileInfo(file).absoluteFilePath() == shown) {
+            // The next drawing uses it; the card drawn now stays until then.
+            m_template = loadReportFile(m_templatePath, &m_loadError);
+            return;
+        }
+    }
 }
 
 void PreviewPanel::SpeedButton10Click()

@@ -68,6 +68,9 @@ public:
     void drawPreview();
     // The same after a click in the card list: a failure leaves the old preview.
     void redrawPreview();
+    // Templates the report designer saved: when the preview's own is among them, it is read
+    // again for the next drawing (the preview shown stays until then).
+    void templatesSaved(const QStringList& files);
 
     // The prepared preview report, and why its template could not be read (empty when it was).
     std::shared_ptr<const PreparedReport> previewReport() const { return m_report; }
@@ -112,6 +115,7 @@ public:
 public Q_SLOTS:
     void SpeedButton1Click();
     void SpeedButton2Click();
+    void SpeedButton9Click();
     void SpeedButton10Click();
     void Chk_ZoomModeClick();
     void CB_BCTempletChange(int index);
