@@ -92,7 +92,7 @@ int startMainProgram(const StartOptions& options)
                 QStringLiteral("Information"), QStringLiteral("ok"));
 
     TFrm_Main mainWindow;
-    mainWindow.showMaximized();
+    mainWindow.showAtLastPlace();
     if (options.checkStart) {
         // Reported once the first show has been handled and painted.
         QTimer::singleShot(0, &mainWindow, [&] {
