@@ -150,7 +150,7 @@ int startMainProgram(const StartOptions& options)
     }
     if (!loggedIn || endRequested)
         return 0; // the user gave up at the login, or the program was asked to end meanwhile
-    mainWindow.showMaximized();
+    mainWindow.showAtLastPlace();
     // A second start brings this window forward (not before the login is through).
     QObject::connect(&presence, &MainProgramPresence::raiseRequested, &mainWindow,
                      &TFrm_Main::restoreFromTray);

@@ -6,9 +6,14 @@
 #include "admin/ui/FrmInitDB.h"
 #include "admin/ui/FrmInputBoxCustom.h"
 #include "admin/ui/FrmLookupList.h"
+#include "backup/ui/FrmDBBackup.h"
 #include "cards/ui/FrmBCard.h"
 #include "cards/ui/FrmImgView.h"
+#include "foundation/ui/FrmLogin.h"
+#include "foundation/ui/FrmSetPassword.h"
 #include "interchange/ui/FrmImportExcelRec.h"
+#include "interchange/ui/FrmReportDesigner.h"
+#include "interchange/ui/FrmReportDesignerPageSetup.h"
 #include "interchange/ui/FrmReportPreview.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "notes/ui/FrmActiveList.h"
@@ -25,6 +30,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -176,6 +182,11 @@ private slots:
         QTest::newRow("initialise database") << Factory([] { return new TFrm_InitDB; }) << true;
         QTest::newRow("import from a workbook") << Factory([] { return new TFrm_ImportExcelRec; }) << true;
         QTest::newRow("report preview") << Factory([] { return new TFrm_ReportPreview; }) << true;
+        QTest::newRow("report designer") << Factory([] { return new TFrm_ReportDesigner; }) << true;
+        QTest::newRow("designer page set-up") << Factory([] { return new TFrm_ReportDesignerPageSetup; }) << true;
+        QTest::newRow("login") << Factory([] { return new TFrm_Login; }) << true;
+        QTest::newRow("set password") << Factory([] { return new TFrm_SetPassword; }) << true;
+        QTest::newRow("backup and restore") << Factory([] { return new TFrm_DBBackup(QDir::tempPath()); }) << true;
     }
     void everyWindow()
     {

@@ -1256,6 +1256,47 @@ private slots:
             QCOMPARE(jpegSize(readFile(dir() + "/" + written)), QSize(40, 24));
     }
 
+    // With nothing listed the card number is blank, not the spin box's minimum.
+    void noCardNumberWhileNothingIsListed()
+    {
+        open();
+        QCOMPARE(w().Ads_BCard->recordCount(), 0);
+        QCOMPARE(w().Edt_CardID->cleanText(), QString());
+        addCard(42);
+        w().close();
+        QTRY_VERIFY(m_w.isNull());
+        open();
+        QCOMPARE(w().Edt_CardID->value(), 42);
+        QCOMPARE(w().Edt_CardID->cleanText(), QString("42"));
+    }
+
+    // Every read-only field of the browse mode looks the same: the window's colour behind the
+    // normal text colour, lists and check boxes (which can only be disabled) included.
+    void readOnlyFieldsLookAlike_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("card number") << "Edt_CardID";
+        QTest::newRow("text field") << "Edt_FName";
+        QTest::newRow("category") << "Edt_CardType";
+        QTest::newRow("position list") << "Edt_Title";
+        QTest::newRow("target box") << "CHK_Targ";
+    }
+    void readOnlyFieldsLookAlike()
+    {
+        QFETCH(QString, field);
+        addCard(1);
+        open();
+        QWidget* widget = control(field);
+        QVERIFY2(widget, qPrintable(field));
+        const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const QPalette normal = QApplication::palette();
+        QCOMPARE(widget->palette().color(group, QPalette::Base), normal.color(QPalette::Active, QPalette::Window));
+        QCOMPARE(widget->palette().color(group, QPalette::Text), normal.color(QPalette::Active, QPalette::Text));
+        // In editing the fields are white again.
+        w().BtnEdit->click();
+        QVERIFY(widget->palette().color(QPalette::Active, QPalette::Base) != normal.color(QPalette::Active, QPalette::Window));
+    }
+
     void viewerGetsThePictureAndOutlivesTheEditor()
     {
         const qint64 ids = addCard(1);
@@ -1267,10 +1308,14 @@ private slots:
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->pubBMP, Bitmap24::fromImage(w().shownPicture()));
         QCOMPARE(viewer->programFolder, dir());
+        viewer->move(viewer->pos() + QPoint(7, 5));
+        const QPoint place = viewer->pos();
         w().close();
         QTRY_VERIFY(m_w.isNull());
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
+        // It stays where the user sees it.
+        QCOMPARE(viewer->pos(), place);
         viewer->close();
     }
 

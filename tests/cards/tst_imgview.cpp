@@ -4,6 +4,7 @@
 #include "cards/Bitmap.h"
 #include "cards/JpegCodec.h"
 #include "cards/ui/FrmImgView.h"
+#include "foundation/PubUnit.h"
 #include "support/ScriptedServices.h"
 
 #include <QAction>
@@ -405,6 +406,8 @@ private Q_SLOTS:
         QCOMPARE(QSize(decoded->width, decoded->height), QSize(64, 40));
         QCOMPARE(firstQuantStep(bytes), 6); // quality 80
         QVERIFY(m_services->prompts->shown.isEmpty());
+        // No window opens, so the status bar says what was done.
+        QCOMPARE(m_view->statusText(), QStringLiteral("Saved to ") + QDir::toNativeSeparators(path));
 
         // Saved again after turning: the file is replaced.
         click(QStringLiteral("BtnRotateRight"));
@@ -431,6 +434,7 @@ private Q_SLOTS:
             w.programFolder = m_dir->filePath(QStringLiteral("gone/deeper"));
         click(QStringLiteral("BtnSave"));
         QVERIFY(!QFile::exists(w.tempJpegPath()));
+        QVERIFY(!w.statusText().startsWith(QStringLiteral("Saved")));
         QCOMPARE(m_services->prompts->shown.size(), 1);
         const auto& shown = m_services->prompts->shown.first();
         QVERIFY(!shown.text.isEmpty());
@@ -494,6 +498,48 @@ private Q_SLOTS:
         QVERIFY(!second.isNull());
         QCOMPARE(second->sizeText(), QStringLiteral("W:30 H:15"));
         delete second;
+    }
+
+    // The viewer opens centred on the window it was opened from and wholly on the screen, also
+    // when that window is near an edge.
+    void opensCentredOnItsOpener_data()
+    {
+        QTest::addColumn<QPoint>("openerAt"); // relative to the available area; -1: at the far edge
+        QTest::newRow("opener in the middle") << QPoint(10, 10);
+        QTest::newRow("opener at the bottom right") << QPoint(-1, -1);
+    }
+    void opensCentredOnItsOpener()
+    {
+        QFETCH(QPoint, openerAt);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget opener;
+        opener.resize(area.width() - 40, area.height() - 40);
+        opener.move(openerAt.x() < 0 ? area.right() - 100 : area.left() + openerAt.x(),
+                    openerAt.y() < 0 ? area.bottom() - 100 : area.top() + openerAt.y());
+        opener.show();
+        m_view = new TFrm_ImgView(&opener);
+        m_view->setWindowFlag(Qt::Window);
+        m_view->pubBMP = noise(40, 30);
+        m_view->show();
+        QVERIFY2(area.contains(m_view->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(m_view->x()).arg(m_view->y()).arg(m_view->width()).arg(m_view->height())));
+        if (openerAt.x() >= 0)
+            QCOMPARE(m_view->frameGeometry().center(), opener.frameGeometry().center());
+        delete m_view;
+    }
+
+    void remembersItsSize()
+    {
+        shared().SettingsFile = m_dir->filePath(QStringLiteral("VLM.ini"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        TFrm_ImgView& w = open(noise(20, 20));
+        const QRect wanted(area.left() + 15, area.top() + 25, 420, 330);
+        w.setGeometry(wanted);
+        w.close();
+        QPointer<TFrm_ImgView> again = openViewer(noise(20, 20));
+        QCOMPARE(again->geometry(), wanted);
+        delete again.data();
+        shared().SettingsFile.clear();
     }
 };
 

@@ -5,11 +5,19 @@
 #include "foundation/IniFile.h"
 #include "foundation/PubUnit.h"
 #include "foundation/ui/FrmBase.h"
+#include "foundation/ui/MenuState.h"
+#include "foundation/ui/QtServices.h"
 #include "foundation/ui/VlmApplication.h"
 #include "foundation/ui/WindowPlacement.h"
 #include "support/ScriptedServices.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -56,6 +64,18 @@ public:
 };
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Runs look on the modal window a prompt opens, then closes that window.
+void whenModalOpens(const std::function<void(QWidget*)>& look)
+{
+    QTimer::singleShot(0, [look] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        look(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+}
 
 } // namespace
 
@@ -222,6 +242,116 @@ private slots:
         form->resize(200, 100);
         form->show();
         QCOMPARE(form->frameGeometry().center(), parent.frameGeometry().center());
+    }
+
+    // The title bar of a message box has room for its whole caption, however short its text.
+    void messageBoxIsWideEnoughForItsCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short text") << "Information" << "No Condition!";
+        QTest::newRow("long caption") << "Do you Confirm to Change Current Selected Records's Type?" << "Ok?";
+    }
+    void messageBoxIsWideEnoughForItsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QtPromptService real;
+        int width = 0;
+        whenModalOpens([&](QWidget* box) {
+            QVERIFY(qobject_cast<QMessageBox*>(box));
+            width = box->width();
+        });
+        real.message(text, caption, MsgKind::Ok);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(caption) + 100,
+                 qPrintable(QStringLiteral("%1 px").arg(width)));
+        QCOMPARE(messageBoxMinimumWidth(caption) <= width, true);
+    }
+
+    // A file dialog opens large enough to read its columns, in the folder last used for the
+    // same purpose; another purpose keeps its own folder.
+    void fileDialogsRememberTheFolderOfTheirPurpose()
+    {
+        QDir(m_dir->path()).mkpath(QStringLiteral("pictures"));
+        QDir(m_dir->path()).mkpath(QStringLiteral("exports"));
+        const QString pictures = m_dir->filePath(QStringLiteral("pictures"));
+        const QString exports = m_dir->filePath(QStringLiteral("exports"));
+        QtPromptService real;
+        auto save = [&](const QString& caption, const QString& dir, const QString& name, QString* openedIn) {
+            QTimer::singleShot(0, [&, name, openedIn] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                *openedIn = dialog->directory().absolutePath();
+                const QSize wanted = QSize(900, 540).boundedTo(available().size() * 9 / 10);
+                QVERIFY2(dialog->width() >= wanted.width() && dialog->height() >= wanted.height(),
+                         qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(name);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            return real.saveFileName(caption, dir, QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("jpg"));
+        };
+        QString openedIn;
+        QCOMPARE(save(QStringLiteral("Save Image to ..."), pictures, pictures + QStringLiteral("/a.jpg"), &openedIn),
+                 pictures + QStringLiteral("/a.jpg"));
+        QCOMPARE(openedIn, pictures);
+        QCOMPARE(save(QStringLiteral("Export to ..."), exports, exports + QStringLiteral("/b.jpg"), &openedIn),
+                 exports + QStringLiteral("/b.jpg"));
+        // No folder from the caller: each purpose opens where it was last used.
+        save(QStringLiteral("Save Image to ..."), QString(), QString(), &openedIn);
+        QCOMPARE(openedIn, pictures);
+        save(QStringLiteral("Export to ..."), QString(), QString(), &openedIn);
+        QCOMPARE(openedIn, exports);
+        // A purpose not used before, or whose folder is gone, starts at home.
+        save(QStringLiteral("Add a File..."), QString(), QString(), &openedIn);
+        QCOMPARE(openedIn, QDir::homePath());
+        QDir(exports).removeRecursively();
+        QCOMPARE(dialogFolder(QStringLiteral("Export to ..."), QString()), QDir::homePath());
+    }
+
+    // A submenu whose entries are all disabled (or hidden) is disabled itself, and comes back
+    // when one of its entries does.
+    void submenusFollowTheirEntries_data()
+    {
+        QTest::addColumn<QList<int>>("entries"); // 1 enabled, 0 disabled, -1 hidden but enabled
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("all disabled") << QList<int>{0, 0} << false;
+        QTest::newRow("one enabled") << QList<int>{0, 1} << true;
+        QTest::newRow("only a hidden one enabled") << QList<int>{0, -1} << false;
+        QTest::newRow("empty") << QList<int>{} << false;
+    }
+    void submenusFollowTheirEntries()
+    {
+        QFETCH(QList<int>, entries);
+        QFETCH(bool, enabled);
+        QMenuBar bar;
+        QMenu* file = bar.addMenu(QStringLiteral("File"));
+        QMenu* sub = file->addMenu(QStringLiteral("Export to ..."));
+        QMenu* deeper = sub->addMenu(QStringLiteral("Deeper"));
+        QList<QAction*> actions;
+        for (int e : entries) {
+            QAction* a = deeper->addAction(QStringLiteral("entry"));
+            a->setEnabled(e != 0);
+            a->setVisible(e != -1);
+            actions << a;
+        }
+        deeper->addSeparator();
+        keepSubmenusInStep(&bar);
+        QCOMPARE(deeper->menuAction()->isEnabled(), enabled);
+        QCOMPARE(sub->menuAction()->isEnabled(), enabled); // its only entry is the submenu
+        // An entry enabled later shows when the menu opens next.
+        if (!enabled && !actions.isEmpty()) {
+            actions.first()->setEnabled(true);
+            actions.first()->setVisible(true);
+            emit file->aboutToShow();
+            QVERIFY(sub->menuAction()->isEnabled());
+            QVERIFY(deeper->menuAction()->isEnabled());
+        }
     }
 };
 

@@ -112,8 +112,17 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Velmora - Main Dialog"));
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.statusPanelText(2), QStringLiteral("Version:2.5.0"));
+        // The message panel has its 650 pixels where the window has room, and gives up room
+        // on a narrow window.
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1366, 700);
+        w.show();
         QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel0"))->width(), 650);
         QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel1"))->width(), 340);
+        w.resize(w.minimumSizeHint().width(), 700);
+        QVERIFY(child<QLabel>(w, QStringLiteral("StatusBar1_Panel0"))->width() < 650);
+        QCOMPARE(child<QLabel>(w, QStringLiteral("StatusBar1_Panel1"))->width(), 340);
+        w.setWindowState(Qt::WindowMaximized);
         w.setStatusMessage(QStringLiteral("one"));
         w.setStatusCounts(QStringLiteral("two"));
         QCOMPARE(w.statusPanelText(0), QStringLiteral("one"));

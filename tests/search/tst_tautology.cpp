@@ -170,6 +170,31 @@ private slots:
         QCOMPARE(w().conditionEntries(), result);
     }
 
+    // A double-click on an entry moves it across as its arrow button does.
+    void doubleClickMovesTheEntry_data()
+    {
+        QTest::addColumn<QString>("list"); // "provided" or "condition"
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("result");
+        QTest::newRow("a provided field") << "provided" << "Tel" << QStringList{"Name", "Tel"};
+        QTest::newRow("one already in the condition") << "provided" << "Name" << QStringList{"Name"};
+        QTest::newRow("a condition field") << "condition" << "Name" << QStringList{};
+    }
+    void doubleClickMovesTheEntry()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, result);
+        w().show();
+        QListWidget* from = list == "provided" ? w().Lb_Provide : w().Lb_Condition;
+        QListWidgetItem* item = from->findItems(entry, Qt::MatchExactly).first();
+        from->scrollToItem(item);
+        const QPoint at = from->visualItemRect(item).center();
+        QTest::mouseClick(from->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(from->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(w().conditionEntries(), result);
+    }
+
     void noConditionStaysOpen()
     {
         w().Btn_DelAll->click();

@@ -5,6 +5,8 @@ namespace vlm::test {
 int ScriptedPrompts::message(const QString& text, const QString& caption, MsgKind kind)
 {
     shown.append({text, caption, kind});
+    if (whileShown)
+        whileShown(shown.last());
     if (!answers.isEmpty())
         return answers.dequeue();
     return kind == MsgKind::YesNo || kind == MsgKind::SaveDiscardCancel ? MsgYes : MsgOk;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 namespace vlm::test {
 
@@ -34,6 +35,8 @@ public:
     QQueue<QString> fileNames;
 
     QList<ShownMessage> shown;
+    // Runs while each message box is "open", to look at the windows behind it.
+    std::function<void(const ShownMessage&)> whileShown;
     QStringList fileDialogCaptions;
     // The folder or preset name each file dialog was opened with.
     QStringList fileDialogDirs;

@@ -155,12 +155,23 @@ void TFrm_BCard::SetFieldsReadOnly(bool readOnly)
 {
     m_binder->setReadOnly(readOnly);
     Edt_CardType->setEnabled(!readOnly);
-    // Read-only text fields take the window's colour, so that the mode can be seen at a glance.
+    // Read-only fields take the window's colour, so that the mode can be seen at a glance. The
+    // lists, which can only be disabled, keep their text readable so that every read-only
+    // field looks the same.
     for (QWidget* field : m_readOnlyTinted) {
         QPalette p = QApplication::palette(field);
-        if (readOnly)
-            p.setColor(QPalette::Base, p.color(QPalette::Window));
+        if (readOnly) {
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                p.setColor(g, QPalette::Base, p.color(QPalette::Active, QPalette::Window));
+                p.setColor(g, QPalette::Button, p.color(QPalette::Active, QPalette::Window));
+                p.setColor(g, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+                p.setColor(g, QPalette::ButtonText, p.color(QPalette::Active, QPalette::Text));
+                p.setColor(g, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
+            }
+        }
         field->setPalette(p);
+        for (QWidget* inner : field->findChildren<QLineEdit*>())
+            inner->setPalette(p);
     }
 }
 

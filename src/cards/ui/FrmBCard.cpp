@@ -77,10 +77,11 @@ QWidget* groupedLabel(const QString& group, const QString& name, QWidget* field,
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Smaller than the field's name, in the normal colour: grey would look disabled.
     auto* top = new QLabel(group, box);
-    QPalette dim = top->palette();
-    dim.setColor(QPalette::WindowText, dim.color(QPalette::Disabled, QPalette::WindowText));
-    top->setPalette(dim);
+    QFont small = top->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    top->setFont(small);
     layout->addWidget(top);
     layout->addWidget(fieldLabel(name, field, box));
     return box;
@@ -186,7 +187,10 @@ TFrm_BCard::~TFrm_BCard()
         if (!viewer)
             continue;
         const bool visible = viewer->isVisible();
+        // A window given a new parent loses its place; it stays where the user sees it.
+        const QPoint place = viewer->pos();
         viewer->setParent(nullptr, viewer->windowFlags());
+        viewer->move(place);
         if (visible)
             viewer->show();
     }
@@ -585,7 +589,8 @@ void TFrm_BCard::bindFields()
         {Edt_Email2, "Email1"},     {Edt_Mobile, "MobileNo"},    {Edt_WebSite, "Website"},
         {Edt_MSN, "Msn"},           {Edt_ICQ, "ICQ"},            {Edt_QQ, "AIM"},
         {Edt_memo, "Memo"}};
-    m_readOnlyTinted = {Edt_CardID, Edt_Birthday->lineEdit()};
+    m_readOnlyTinted = {Edt_CardID, Edt_Birthday->lineEdit(), Edt_CardType, Edt_Title, Edt_ImportanceLevel,
+                        Edt_InfoFrom, CHK_Targ};
     for (const auto& [widget, field] : convertible) {
         m_readOnlyTinted.append(widget);
         m_convertibleFields.append(widget);

@@ -4,10 +4,12 @@
 #include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +34,8 @@ const char* const kTempJpegName = "tmpjpeg.jpg";
 // A resampling step that would give a picture larger than this does nothing: the factors of
 // the pop-up menu could otherwise ask for gigabytes.
 constexpr long long kMaxShownPixels = 1ll << 26;
+
+constexpr int kSavedMessageMs = 10000;
 
 constexpr int kZoomPercents[] = {25, 50, 75, 100, 150, 200, 400};
 
@@ -231,6 +235,8 @@ bool TFrm_ImgView::writeJpegFile(const QString& path)
                 QStringLiteral("Information"), QStringLiteral("error"));
         return false;
     }
+    // The file is written without a window opening; the status bar says where it went.
+    SB->showMessage(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(path)), kSavedMessageMs);
     return true;
 }
 
@@ -242,8 +248,27 @@ void TFrm_ImgView::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     // A window restored from the task bar is shown again by the system; only the opener's
     // show hands in a picture.
-    if (!event->spontaneous())
+    if (event->spontaneous())
+        return;
+    // The first time at the size the user last gave it, else centred on its opener; every
+    // time wholly on the screen.
+    // The picture is handed in once: a viewer shown again (when its opener goes) keeps what
+    // the user made of it.
+    if (!m_placed) {
+        m_placed = true;
+        if (!restorePlacement(this, objectName()))
+            placeCentred(this);
         FormShow();
+    } else {
+        keepOnScreen(this);
+    }
+}
+
+void TFrm_ImgView::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        savePlacement(this, objectName());
+    QMainWindow::hideEvent(event);
 }
 
 void TFrm_ImgView::FormShow()

@@ -94,6 +94,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void createToolBar();
@@ -109,6 +110,7 @@ private:
 
     Bitmap24 m_shown;
     QLabel* m_sizePanel = nullptr;
+    bool m_placed = false;
 };
 
 } // namespace vlm

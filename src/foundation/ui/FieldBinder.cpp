@@ -102,7 +102,11 @@ void FieldBinder::showValue(const Binding& b)
     } else if (auto* k = qobject_cast<QCheckBox*>(w)) {
         k->setChecked(v.toBool());
     } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
-        s->setValue(v.toInt());
+        // No value (no record, or none stored) shows as an empty box, not as the minimum.
+        if (v.isNull())
+            s->clear();
+        else
+            s->setValue(v.toInt());
     } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
         const QDateTime dt = dateTimeFromDb(v);
         d->setDateTime(dt.isValid() ? dt : d->minimumDateTime()); // the minimum shows as empty
@@ -127,7 +131,7 @@ QVariant FieldBinder::widgetValue(QWidget* w) const
     else if (auto* k = qobject_cast<QCheckBox*>(w))
         return QVariant(k->isChecked() ? 1 : 0);
     else if (auto* s = qobject_cast<QSpinBox*>(w))
-        return QVariant(s->value());
+        return s->cleanText().isEmpty() ? QVariant() : QVariant(s->value());
     else if (auto* d = qobject_cast<QDateTimeEdit*>(w))
         return d->dateTime() == d->minimumDateTime() ? QVariant() : QVariant(dateTimeToDb(d->dateTime()));
     else if (auto* f = qobject_cast<DateField*>(w))

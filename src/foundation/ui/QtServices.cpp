@@ -1,10 +1,18 @@
 #include "foundation/ui/QtServices.h"
 
+#include "foundation/IniFile.h"
+#include "foundation/PubUnit.h"
 #include "foundation/SdlSound.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -66,7 +74,72 @@ int resultOf(QMessageBox::StandardButton button)
 // the process beside SQLCipher, which exports the same symbols.
 constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog;
 
+// Room in a message box's title bar beside the caption: the window manager's icon, its
+// buttons and margins.
+constexpr int kTitleBarRoom = 150;
+
+// A file dialog large enough for long names with their size, type and date, but never larger
+// than most of the screen.
+constexpr QSize kFileDialogSize(920, 560);
+
+// Qt's dialog at a readable size, in the detail view with columns wide enough for their values.
+void prepareFileDialog(QFileDialog& dialog)
+{
+    dialog.setOptions(kDialogOptions);
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size = kFileDialogSize;
+    if (const QWidget* owner = dialog.parentWidget())
+        if (const QScreen* screen = owner->screen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics fm(list->font());
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1023.99 KiB")) + 24);
+        header->resizeSection(2, fm.horizontalAdvance(QStringLiteral("JPEG Image File")) + 24);
+        header->resizeSection(3, fm.horizontalAdvance(QStringLiteral("31/12/2099 23:59:59")) + 24);
+    }
+}
+
+QString runFileDialog(QFileDialog& dialog, const QString& caption)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    rememberDialogFolder(caption, chosen);
+    return chosen;
+}
+
 } // namespace
+
+int messageBoxMinimumWidth(const QString& caption)
+{
+    QFont font = QApplication::font();
+    font.setBold(true); // title bars usually draw their caption in bold
+    return QFontMetrics(font).horizontalAdvance(caption) * 11 / 10 + kTitleBarRoom;
+}
+
+QString dialogFolder(const QString& caption, const QString& dir)
+{
+    if (!dir.isEmpty())
+        return dir;
+    if (!shared().SettingsFile.isEmpty()) {
+        const QString last = IniFile(shared().SettingsFile).readString(kDialogFolderSection, caption);
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    }
+    return QDir::homePath();
+}
+
+void rememberDialogFolder(const QString& caption, const QString& chosenFile)
+{
+    if (shared().SettingsFile.isEmpty() || chosenFile.isEmpty())
+        return;
+    IniFile(shared().SettingsFile)
+        .writeString(kDialogFolderSection, caption, QFileInfo(chosenFile).absolutePath());
+}
 
 int QtPromptService::message(const QString& text, const QString& caption, MsgKind kind)
 {
@@ -76,6 +149,11 @@ int QtPromptService::message(const QString& text, const QString& caption, MsgKin
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(look.defaultButton);
     box.setEscapeButton(look.escapeButton);
+    // A message box sizes itself to its text; a spacer across its grid keeps it wide enough
+    // for the caption as well.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     return resultOf(clicked ? box.standardButton(clicked) : look.escapeButton);
@@ -83,20 +161,22 @@ int QtPromptService::message(const QString& text, const QString& caption, MsgKin
 
 QString QtPromptService::openFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(dialogOwner(), caption, dir, filter, nullptr, kDialogOptions);
+    QFileDialog dialog(dialogOwner(), caption, dialogFolder(caption, dir), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepareFileDialog(dialog);
+    return runFileDialog(dialog, caption);
 }
 
 QString QtPromptService::saveFileName(const QString& caption, const QString& dir, const QString& filter,
                                       const QString& defaultSuffix)
 {
-    QFileDialog dialog(dialogOwner(), caption, dir, filter);
-    dialog.setOptions(kDialogOptions);
+    QFileDialog dialog(dialogOwner(), caption, dialogFolder(caption, dir), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    prepareFileDialog(dialog);
+    return runFileDialog(dialog, caption);
 }
 
 bool QtDesktopService::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

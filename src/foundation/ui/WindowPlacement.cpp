@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 
 namespace vlm {
@@ -131,6 +132,39 @@ void savePlacement(const QWidget* window, const QString& name)
                               .arg(r.height())
                               .arg(maximized ? 1 : 0);
     IniFile(shared().SettingsFile).writeString(kPlacementSection, name, value);
+}
+
+void saveSplitter(const QSplitter* splitter, const QString& name)
+{
+    if (shared().SettingsFile.isEmpty())
+        return;
+    QStringList parts;
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (splitter->widget(i)->isHidden())
+            return;
+        parts << QString::number(splitter->sizes().value(i));
+    }
+    IniFile(shared().SettingsFile).writeString(kPlacementSection, name, parts.join(QLatin1Char(',')));
+}
+
+bool restoreSplitter(QSplitter* splitter, const QString& name)
+{
+    if (shared().SettingsFile.isEmpty())
+        return false;
+    const QStringList parts =
+        IniFile(shared().SettingsFile).readString(kPlacementSection, name).split(QLatin1Char(','));
+    if (parts.size() != splitter->count())
+        return false;
+    QList<int> sizes;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int size = part.trimmed().toInt(&ok);
+        if (!ok || size <= 0)
+            return false;
+        sizes << size;
+    }
+    splitter->setSizes(sizes);
+    return true;
 }
 
 } // namespace vlm

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QSplitter;
 class QWidget;
 
 namespace vlm {
@@ -25,5 +26,12 @@ bool restorePlacement(QWidget* window, const QString& name);
 // Stores the window's size and place (its normal geometry and whether it is maximized) under
 // name. A settings file that cannot be written is not worth a message: the place is lost.
 void savePlacement(const QWidget* window, const QString& name);
+
+// Stores where the user left a splitter's handles, under name; nothing is stored while one of
+// its panels is hidden, so a layout without that panel does not overwrite the user's sizes.
+void saveSplitter(const QSplitter* splitter, const QString& name);
+// Gives the splitter the sizes stored under name; false (and nothing changed) when none are
+// stored, they are unreadable or they do not match its panels.
+bool restoreSplitter(QSplitter* splitter, const QString& name);
 
 } // namespace vlm

@@ -10,6 +10,9 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDrag>
+#include <QIcon>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +27,30 @@ namespace vlm {
 namespace {
 constexpr int kInitialFilterField = 4; // "Company Full Name"
 
+// The card grid: a drag shows a small card picture with the number of cards beside the pointer
+// instead of the rows themselves, which would cover the tree item the user aims at.
+class CardGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void startDrag(Qt::DropActions supported) override
+    {
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return;
+        QMimeData* mime = model()->mimeData(rows);
+        if (!mime)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->setPixmap(cardsDragPixmap(int(rows.size()), this));
+        drag->setHotSpot(cardsDragHotSpot());
+        // The tree moves the cards itself; the list is read again afterwards.
+        drag->exec(supported & Qt::MoveAction ? Qt::MoveAction : supported, Qt::MoveAction);
+    }
+};
+
 } // namespace
 
 CardListPanel::CardListPanel(QWidget* parent)
@@ -36,7 +63,7 @@ CardListPanel::CardListPanel(QWidget* parent)
 
     layout->addWidget(makeHeadingStrip());
 
-    Grid_BCList = new QTableView(this);
+    Grid_BCList = new CardGrid(this);
     Grid_BCList->setObjectName(QStringLiteral("Grid_BCList"));
     Grid_BCList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_BCList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -301,7 +328,9 @@ QToolButton* CardListPanel::makeLetterButton(QWidget* bar, const QString& name, 
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus); // the letter filter by keyboard: Tab to a letter, Space
-    button->setMinimumWidth(text.size() > 1 ? 34 : 24);
+    // Narrow enough that the whole bar fits beside the left column on a small screen.
+    button->setMinimumWidth(text.size() > 1 ? 30 : 20);
+    button->setMaximumWidth(text.size() > 1 ? 40 : 28);
     letterGroup->addButton(button, tag);
     return button;
 }
@@ -314,6 +343,36 @@ void CardListPanel::keepAtMostOneLetterDown(QAbstractButton* pressed, bool down)
         if (other != pressed && other->isChecked())
             other->setChecked(false);
     }
+}
+
+QPixmap cardsDragPixmap(int count, const QWidget* view)
+{
+    const QFont font = view->font();
+    const QFontMetrics metrics(font);
+    const int icon = metrics.height() + 4;
+    const QString number = QString::number(count);
+    const QSize size(icon + metrics.horizontalAdvance(number) + 14, icon + 6);
+    const qreal ratio = view->devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = view->palette();
+    p.setPen(pal.color(QPalette::Highlight));
+    p.setBrush(pal.color(QPalette::Base));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
+    QIcon(QStringLiteral(":/icons/open_card.svg")).paint(&p, QRect(4, 3, icon, icon));
+    p.setFont(font);
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QRect(icon + 8, 0, size.width() - icon - 8, size.height()), Qt::AlignVCenter | Qt::AlignLeft, number);
+    return pixmap;
+}
+
+QPoint cardsDragHotSpot()
+{
+    // The picture sits below and to the right of the pointer's tip, clear of the item under it.
+    return {-14, -10};
 }
 
 } // namespace vlm

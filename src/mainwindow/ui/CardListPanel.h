@@ -5,6 +5,8 @@
 #include "cards/CardList.h"
 
 #include <QList>
+#include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
 class QAbstractButton;
@@ -21,6 +23,11 @@ namespace vlm {
 class BandedHeader;
 class CardListModel;
 class DataSet;
+
+// The picture a drag of count cards from the list shows beside the pointer, and where it sits
+// from the pointer's tip.
+QPixmap cardsDragPixmap(int count, const QWidget* view);
+QPoint cardsDragHotSpot();
 
 class CardListPanel : public QWidget {
     Q_OBJECT

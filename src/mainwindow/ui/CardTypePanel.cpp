@@ -8,6 +8,8 @@
 #include "foundation/ui/PanelParts.h"
 
 #include <QDragMoveEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +28,34 @@ namespace vlm {
 namespace {
 enum ItemRole { IdRole = Qt::UserRole + 1, PidRole, SystemRole, MemoRole };
 const QString kInfo = QStringLiteral("Information");
+
+// Draws the item that cards are being dragged over with a frame and a light fill, so that the
+// user sees where they would go while the selection stays on the item whose cards are listed.
+class DropTargetDelegate : public QStyledItemDelegate {
+public:
+    DropTargetDelegate(const QPersistentModelIndex* target, QObject* parent)
+        : QStyledItemDelegate(parent), m_target(target)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index != *m_target) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QColor fill = option.palette.color(QPalette::Highlight);
+        fill.setAlpha(60);
+        painter->fillRect(option.rect, fill);
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DashLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+private:
+    const QPersistentModelIndex* m_target;
+};
 } // namespace
 
 CardTypePanel::CardTypePanel(QWidget* parent)
@@ -52,7 +82,10 @@ CardTypePanel::CardTypePanel(QWidget* parent)
     Tree_Ctype->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree_Ctype->setAcceptDrops(true);
     Tree_Ctype->viewport()->setAcceptDrops(true);
-    Tree_Ctype->setDropIndicatorShown(true);
+    // The item under the pointer is marked by the delegate; Qt's line between items would
+    // suggest the cards go between categories.
+    Tree_Ctype->setDropIndicatorShown(false);
+    Tree_Ctype->setItemDelegate(new DropTargetDelegate(&m_dropTarget, Tree_Ctype));
     Tree_Ctype->viewport()->installEventFilter(this);
     layout->addWidget(Tree_Ctype, 1);
     layout->addWidget(makeItemButtons());
@@ -351,30 +384,54 @@ bool CardTypePanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragMove: {
         // Only cards dragged from the card list are taken.
         auto* e = static_cast<QDragMoveEvent*>(event);
-        const bool fromList = e->mimeData()->hasFormat(CardListModel::kCardsMime)
-            && Tree_Ctype->indexAt(e->position().toPoint()).isValid();
+        const QModelIndex under = Tree_Ctype->indexAt(e->position().toPoint());
+        const bool fromList = e->mimeData()->hasFormat(CardListModel::kCardsMime) && under.isValid();
         if (fromList)
             e->acceptProposedAction();
         else
             e->ignore();
+        setDropTarget(fromList ? under : QModelIndex());
         return true;
     }
+    case QEvent::DragLeave:
+        setDropTarget(QModelIndex());
+        return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         const QModelIndex target = Tree_Ctype->indexAt(e->position().toPoint());
+        setDropTarget(QModelIndex());
         if (!e->mimeData()->hasFormat(CardListModel::kCardsMime) || !target.isValid()) {
             e->ignore();
             return true;
         }
         e->acceptProposedAction();
-        const int targetId = m_model->itemFromIndex(target)->data(IdRole).toInt();
-        selectItem(targetId);
-        emit cardsDropped(targetId);
+        // The selection moves only when the user confirms the move; until then the list keeps
+        // showing the cards being moved.
+        emit cardsDropped(m_model->itemFromIndex(target)->data(IdRole).toInt());
         return true;
     }
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+int CardTypePanel::dropTargetId() const
+{
+    if (!m_dropTarget.isValid())
+        return 0;
+    return m_model->itemFromIndex(m_dropTarget)->data(IdRole).toInt();
+}
+
+void CardTypePanel::setDropTarget(const QModelIndex& index)
+{
+    if (QPersistentModelIndex(index) == m_dropTarget)
+        return;
+    const QModelIndex old = m_dropTarget;
+    m_dropTarget = index;
+    if (old.isValid())
+        Tree_Ctype->viewport()->update(Tree_Ctype->visualRect(old));
+    if (index.isValid())
+        Tree_Ctype->viewport()->update(Tree_Ctype->visualRect(index));
 }
 
 } // namespace vlm

@@ -3,6 +3,7 @@
 // four item buttons below it. The tree is drawn from the category table; the buttons add,
 // rename and delete categories; cards dragged from the card list are dropped on its items.
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class QLabel;
@@ -48,6 +49,9 @@ public:
     // The item's place counted as the tree shows the items, top to bottom (1-based; 0 when the
     // tree has no such item).
     int displayPosition(int id) const;
+    // The item cards are being dragged over, drawn marked but not selected; 0 when no drag
+    // is over the tree.
+    int dropTargetId() const;
 
 public Q_SLOTS:
     void Btn_NewNodeClick();
@@ -61,7 +65,7 @@ signals:
     void itemSelected(int id, const QString& caption);
     // The category counts or position changed: the counts line is rewritten.
     void countsChanged();
-    // Cards were dropped on the item with this id (already selected).
+    // Cards were dropped on the item with this id; the selection has not moved.
     void cardsDropped(int targetId);
     // The user gave the item a new name.
     void itemRenamed(int id);
@@ -78,10 +82,12 @@ private:
     QStandardItem* selectedItem() const;
     bool selectedIsSystem() const;
     QStandardItem* findItem(int id) const;
+    void setDropTarget(const QModelIndex& index);
 
     QStandardItemModel* m_model = nullptr;
     bool m_building = false;
     int m_announced = 0; // how many times itemSelected was emitted
+    QPersistentModelIndex m_dropTarget;
 };
 
 } // namespace vlm

@@ -3,7 +3,9 @@
 #include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/MenuState.h"
 #include "foundation/ui/PubUnitUi.h"
+#include "foundation/ui/WindowPlacement.h"
 #include "cards/CardList.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
@@ -40,12 +42,19 @@ namespace {
 
 constexpr int kAlertListInterval = 1000;    // ms, while coming reminders are watched
 constexpr int kGreetingInterval = 300000;   // ms, the greeting banner is rebuilt this often
-constexpr int kLeftColumnWidth = 240; // wide enough for the reminder heading in full
-constexpr int kLowerPanelHeight = 280;
+// Low enough that the card list keeps at least 15 rows in view on a 1366 x 768 screen.
+constexpr int kLowerPanelHeight = 128;
 constexpr int kNotePanelWidth = 400;
+// The message panel is 650 pixels wide where the window has room and shrinks to its minimum
+// on a narrow one, so the status bar does not widen the window.
+constexpr int kMessagePanelMinWidth = 160;
 constexpr int kMessagePanelWidth = 650;
 // Wide enough for the whole counts line at the usual font sizes.
 constexpr int kCountsPanelWidth = 340;
+constexpr int kVersionPanelMinWidth = 110;
+
+// The splitters whose handles the user moves, kept in the settings file between runs.
+const char* const kRememberedSplitters[] = {"Spl_MainLeft", "Spl_LeftBottom", "Spl_Right", "Spl_RightBottom"};
 
 QIcon programIcon() { return QIcon(QStringLiteral(":/icons/program.svg")); }
 
@@ -82,6 +91,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectAdminCommands();
     connectInterchangeCommands();
     connectPasswordCommands();
+    keepSubmenusInStep(MainMenu1);
 
     setWindowState(windowState() | Qt::WindowMaximized);
     setMainWindow(this);
@@ -377,7 +387,7 @@ void TFrm_Main::createMainArea()
     Spl_MainLeft->addWidget(Pnl_MainRight);
     Spl_MainLeft->setStretchFactor(0, 0);
     Spl_MainLeft->setStretchFactor(1, 1);
-    Spl_MainLeft->setSizes({kLeftColumnWidth, 1000});
+    Spl_MainLeft->setSizes({leftColumnWidth(), 1000});
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Pnl_Main"));
@@ -393,19 +403,24 @@ void TFrm_Main::createStatusBar()
 {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    const int widths[] = {kMessagePanelWidth, kCountsPanelWidth, 0};
+    const int minWidths[] = {kMessagePanelMinWidth, kCountsPanelWidth, kVersionPanelMinWidth};
+    const int stretches[] = {3, 0, 1};
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         panel->setContentsMargins(2, 0, 2, 0);
-        if (widths[i] > 0) {
-            panel->setFixedWidth(widths[i]);
-            StatusBar1->addWidget(panel);
-        } else {
-            StatusBar1->addWidget(panel, 1);
+        panel->setMinimumWidth(minWidths[i]);
+        // A long message is cut at the panel's edge rather than widening the window; on a
+        // narrow window the message panel gives up room first.
+        if (i == 0) {
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            panel->setMaximumWidth(kMessagePanelWidth);
+        } else if (i == 1) {
+            panel->setFixedWidth(kCountsPanelWidth);
         }
+        StatusBar1->addWidget(panel, stretches[i]);
         m_statusPanels[i] = panel;
     }
     m_statusPanels[2]->setText(QStringLiteral("Version:2.5.0"));
@@ -509,8 +524,34 @@ void TFrm_Main::Exit1Click()
     close();
 }
 
+void TFrm_Main::showAtLastPlace()
+{
+    // The stored place says whether the window was maximized.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (restorePlacement(this, objectName()))
+        show();
+    else
+        showMaximized();
+}
+
+void TFrm_Main::savePlaces() const
+{
+    savePlacement(this, objectName());
+    for (const char* name : kRememberedSplitters)
+        if (auto* splitter = findChild<QSplitter*>(QString::fromLatin1(name)))
+            saveSplitter(splitter, objectName() + u'.' + splitter->objectName());
+}
+
+void TFrm_Main::restoreSplitters()
+{
+    for (const char* name : kRememberedSplitters)
+        if (auto* splitter = findChild<QSplitter*>(QString::fromLatin1(name)))
+            restoreSplitter(splitter, objectName() + u'.' + splitter->objectName());
+}
+
 void TFrm_Main::closeEvent(QCloseEvent* event)
 {
+    savePlaces();
     // Closing the main window ends the program, whatever other windows are still open.
     event->accept();
     QCoreApplication::quit();
@@ -590,6 +631,7 @@ void TFrm_Main::FormShow()
     loadReminderList();
     loadCardPreview();
     readSettings();
+    restoreSplitters();
     applyGridFontSize();
     watchComingReminders();
     showBirthdayBanner();

@@ -66,6 +66,11 @@ public:
     // Opens the card editor modally with its task, then refreshes the list.
     void openCardEditor(const CardQuery& where, qint64 pubIds, int doFlag);
 
+    // Shows the window at the size and place it had when last closed, maximized the first time.
+    void showAtLastPlace();
+    // Stores the window's size and place and the splitter positions in the settings file.
+    void savePlaces() const;
+
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
     // Runs the show sequence now, while the window is still hidden, unless it has run already.
@@ -220,6 +225,8 @@ public Q_SLOTS:
     void View51Click();
     // Lays the panels out as layout 1 to 5 of the view menu.
     void applyLayout(int layout);
+    // The left column's width: wide enough for the reminder heading with its counter.
+    int leftColumnWidth() const;
     // Print drop-down (FrmMainPrint.cpp)
     void PrintBusinessCard1Click();
     void Enveinop1Click();
@@ -272,6 +279,7 @@ private:
     void loadReminderList();     // the reminder panel fills this step
     void loadCardPreview();      // the preview panel fills this step
     void readSettings();
+    void restoreSplitters();
     void applyGridFontSize();
     void watchComingReminders(); // the reminder timer fills this step
     void showBirthdayBanner();   // the birthday banner fills this step

@@ -183,6 +183,8 @@ void TFrm_Main::Tree_CtypeDragDrop(int targetId)
     const bool toTrash = targetId == CardList::trashBoxItemId(conn());
     CardList::moveCards(conn(), m_dragIds, targetId, toTrash);
     m_dragIds.clear();
+    // The user follows the cards to where they went.
+    cardTypePanel->selectItem(targetId);
     // The root item lists its cards here without the ordering by card number.
     CardQuery q = CardList::forItem(targetId);
     if (targetId == kRootItemId)

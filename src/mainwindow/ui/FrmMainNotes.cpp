@@ -31,8 +31,9 @@ namespace {
 // Sizes every layout starts from. The left column is wide enough for the reminder heading with
 // its counter, which the design's 218 pixels would cut at today's font sizes.
 constexpr int kLayoutLeftWidth = 218;
-constexpr int kLayoutReminderHeight = 275;
-constexpr int kLayoutLowerRightHeight = 278;
+// Low enough that the card list keeps at least 15 rows in view on a 1366 x 768 screen.
+constexpr int kLayoutReminderHeight = 128;
+constexpr int kLayoutLowerRightHeight = 128;
 constexpr int kLayoutNotesWidth = 400;
 
 // Which panels each layout shows: left column, reminder panel, lower right area, notes panel,
@@ -194,16 +195,21 @@ void TFrm_Main::SBtn_DayClick() { reminderPanel->applyFilter(ReminderFilter::Day
 // ---------------------------------------------------------------------------------------------
 // Layouts
 
+int TFrm_Main::leftColumnWidth() const
+{
+    // The reminder heading with its counter must not be cut: the column grows to hold it.
+    const int headingWidth = reminderPanel->Lbl_AlertList->fontMetrics().horizontalAdvance(
+                                 QStringLiteral("Business Note Reminder List   (999/999)"))
+        + reminderPanel->Btn_Reminder->sizeHint().width() + 16;
+    return qMax(kLayoutLeftWidth, headingWidth);
+}
+
 void TFrm_Main::applyLayout(int layout)
 {
     if (layout < 1 || layout > 5)
         return;
     const LayoutPlan& plan = kLayouts[layout - 1];
-    // The reminder heading with its counter must not be cut: the column grows to hold it.
-    const int headingWidth = reminderPanel->Lbl_AlertList->fontMetrics().horizontalAdvance(
-                                 QStringLiteral("Business Note Reminder List   (999/999)"))
-        + reminderPanel->Btn_Reminder->sizeHint().width() + 16;
-    const int leftWidth = qMax(kLayoutLeftWidth, headingWidth);
+    const int leftWidth = leftColumnWidth();
 
     Pnl_MainLeft->setVisible(plan.left);
     reminderPanel->setVisible(plan.reminders);

@@ -68,6 +68,12 @@ TFrm_Tautology::TFrm_Tautology(QWidget* parent)
     connect(Btn_AddAll, &QToolButton::clicked, this, &TFrm_Tautology::Btn_AddAllClick);
     connect(Btn_DelOne, &QToolButton::clicked, this, &TFrm_Tautology::Btn_DelOneClick);
     connect(Btn_DelAll, &QToolButton::clicked, this, &TFrm_Tautology::Btn_DelAllClick);
+    // A double-click moves the entry across, as its arrow button would.
+    connect(Lb_Provide, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (!conditionEntries().contains(item->text()))
+            Lb_Condition->addItem(item->text());
+    });
+    connect(Lb_Condition, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) { delete item; });
     connect(BitBtn5, &QPushButton::clicked, this, &TFrm_Tautology::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &TFrm_Tautology::BitBtn6Click);
 
