@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(fieldText("Edt_PName"), QString("li"));
         QCOMPARE(fieldText("Edt_InfoFrom"), QString("fair"));
         QCOMPARE(fieldText("Edt_Level"), QString("high"));
-        QCOMPARE(w().Edt_CardType->chosenCategory()->id, m_work);
+        QCOMPARE(w().Edt_CardType->categoryId().toInt(), m_work);
         w().Btn_Search->click();
         QVERIFY(w().OKflag);
         QCOMPARE(listed(w().PubWhere), QList<int>{1});
@@ -336,7 +337,36 @@ private slots:
         w().BitBtn1->click();
         for (const QString& name : kTextFields)
             QVERIFY2(fieldText(name).isEmpty(), qPrintable(name));
-        QCOMPARE(w().Edt_CardType->chosenCategory()->id, m_work);
+        QCOMPARE(w().Edt_CardType->categoryId().toInt(), m_work);
+    }
+
+    // The search offers the card editor's category picker: the whole tree in order with every
+    // branch open, nested items reached with the arrow keys, rows tall enough for accents.
+    void categoryPickerIsTheWholeTree()
+    {
+        const int deep = addCategory(m_sub, "Ölwerk");
+        w().hide();
+        w().show(); // the categories are read at every opening
+        TCategoryPicker* picker = w().Edt_CardType;
+        QStringList offered;
+        for (int i = 0; i < picker->count(); ++i)
+            offered << picker->itemText(i);
+        const qsizetype work = offered.indexOf("Work");
+        QVERIFY(work >= 0);
+        QCOMPARE(offered.mid(work, 3), QStringList({"Work", "Projects", "Ölwerk"}));
+        QVERIFY(picker->selectCategory(m_work));
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->categoryId().toInt(), m_sub);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->categoryId().toInt(), deep);
+        const QFontMetrics fm(picker->font());
+        QVERIFY(picker->height() >= fm.boundingRect(QStringLiteral("Ölwerk")).height());
+        picker->showPopup();
+        const QRect row = picker->view()->visualRect(picker->model()->index(picker->currentIndex(), 0));
+        QVERIFY2(row.height() >= fm.height(), qPrintable(QString::number(row.height())));
+        picker->hidePopup();
+        QVERIFY(!picker->selectCategory(99999));
+        QVERIFY(picker->categoryId().isNull());
     }
 
     void keyboardSearchesAndLeaves()

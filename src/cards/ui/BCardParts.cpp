@@ -51,6 +51,7 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kMemoRole = Qt::UserRole + 2;
 constexpr int kIndent = 16;
 
 // Indents each entry of the drop-down list by its depth in the tree.
@@ -76,6 +77,7 @@ struct Category {
     int id;
     int pid;
     QString caption;
+    QString memo;
 };
 
 } // namespace
@@ -106,9 +108,10 @@ void TCategoryPicker::load(const DataSet& categories)
     const int idCol = categories.fieldIndex(QStringLiteral("id"));
     const int pidCol = categories.fieldIndex(QStringLiteral("pid"));
     const int captionCol = categories.fieldIndex(QStringLiteral("caption"));
+    const int memoCol = categories.fieldIndex(QStringLiteral("Memo"));
     for (int r = 0; r < categories.recordCount(); ++r) {
         rows.append({categories.valueAt(r, idCol).toInt(), categories.valueAt(r, pidCol).toInt(),
-                     categories.textAt(r, captionCol)});
+                     categories.textAt(r, captionCol), memoCol < 0 ? QString() : categories.textAt(r, memoCol)});
         ids.insert(rows.last().id);
     }
     QList<int> roots;
@@ -122,6 +125,7 @@ void TCategoryPicker::load(const DataSet& categories)
     }
 
     const QSignalBlocker blocker(this);
+    const QVariant chosen = categoryId();
     m_model->clear();
     QSet<int> placed; // guards against a parent loop in the table
     std::function<void(int, int)> place = [&](int i, int depth) {
@@ -131,6 +135,7 @@ void TCategoryPicker::load(const DataSet& categories)
         auto* item = new QStandardItem(rows[i].caption);
         item->setData(rows[i].id, kIdRole);
         item->setData(depth, kDepthRole);
+        item->setData(rows[i].memo, kMemoRole);
         m_model->appendRow(item);
         for (int child : children.value(rows[i].id))
             place(child, depth + 1);
@@ -139,7 +144,7 @@ void TCategoryPicker::load(const DataSet& categories)
         place(i, 0);
     for (int i = 0; i < rows.size(); ++i)
         place(i, 0); // items caught in a loop still appear
-    setCurrentIndex(-1);
+    setCurrentIndex(chosen.isNull() ? -1 : findData(chosen.toInt(), kIdRole));
 }
 
 void TCategoryPicker::showCategory(const QVariant& id)
@@ -148,9 +153,20 @@ void TCategoryPicker::showCategory(const QVariant& id)
     setCurrentIndex(id.isNull() ? -1 : findData(id.toInt(), kIdRole));
 }
 
+bool TCategoryPicker::selectCategory(int id)
+{
+    setCurrentIndex(findData(id, kIdRole));
+    return currentIndex() >= 0;
+}
+
 QVariant TCategoryPicker::categoryId() const
 {
     return currentIndex() < 0 ? QVariant() : itemData(currentIndex(), kIdRole);
+}
+
+QString TCategoryPicker::categoryMemo() const
+{
+    return currentIndex() < 0 ? QString() : itemData(currentIndex(), kMemoRole).toString();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,19 +34,25 @@ private:
     QImage m_picture;
 };
 
-// A drop-down list of the categories in tree order, each indented under its parent. Every item
-// may be chosen, parents included. The chosen category is known by its id.
+// The category picker of every window (card editor, search): a drop-down tree, every branch
+// open, each item indented under its parent, so that the arrow keys walk the whole tree in
+// order. Every item may be chosen, parents included. The chosen category is known by its id.
 class TCategoryPicker : public QComboBox {
     Q_OBJECT
 public:
     explicit TCategoryPicker(QWidget* parent = nullptr);
 
-    // Rows of the category data set (id, pid, caption), children in the data set's order.
+    // Rows of the category data set (id, pid, caption, and Memo when it has one), children in
+    // the data set's order. The chosen category stays chosen while it still exists.
     void load(const DataSet& categories);
     // Shows the category; an unknown id (or null) shows nothing chosen.
     void showCategory(const QVariant& id);
+    // Chooses the category; false (and nothing chosen) when there is none with this id.
+    bool selectCategory(int id);
     // The chosen category's id, or null when none is chosen.
     QVariant categoryId() const;
+    // The chosen category's Memo (which marks the system items), empty when none is chosen.
+    QString categoryMemo() const;
 
 signals:
     // The user chose a category.

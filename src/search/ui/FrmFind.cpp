@@ -17,17 +17,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vlm {
 
 namespace {
-
-enum CategoryRole { IdRole = Qt::UserRole + 1, MemoRole };
 
 const QString kInfo = QStringLiteral("Information");
 
@@ -62,87 +58,6 @@ QPushButton* makeButton(const char* name, const QString& text, const QString& hi
 
 // ---------------------------------------------------------------------------------------------
 // The drop-down category tree
-
-TCategoryTreeCombo::TCategoryTreeCombo(QWidget* parent)
-    : QComboBox(parent)
-    , m_model(new QStandardItemModel(this))
-{
-    auto* tree = new QTreeView(this);
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(false);
-    tree->setItemsExpandable(false);
-    tree->setUniformRowHeights(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setModel(m_model);
-    setView(tree);
-    setMaxVisibleItems(16);
-}
-
-void TCategoryTreeCombo::loadCategories(const DataSet& ds)
-{
-    const std::optional<FindCategory> chosen = chosenCategory();
-    m_model->clear();
-    const int idCol = ds.fieldIndex(QStringLiteral("id"));
-    const int pidCol = ds.fieldIndex(QStringLiteral("pid"));
-    const int captionCol = ds.fieldIndex(QStringLiteral("caption"));
-    const int memoCol = ds.fieldIndex(QStringLiteral("Memo"));
-    QHash<int, QStandardItem*> byId;
-    QList<QPair<QStandardItem*, int>> withParent;
-    for (int row = 0; row < ds.recordCount(); ++row) {
-        auto* item = new QStandardItem(ds.textAt(row, captionCol));
-        const int id = ds.valueAt(row, idCol).toInt();
-        item->setData(id, IdRole);
-        item->setData(ds.textAt(row, memoCol), MemoRole);
-        item->setEditable(false);
-        byId.insert(id, item);
-        withParent.append({item, ds.valueAt(row, pidCol).toInt()});
-    }
-    // Rows come in table order, so a parent may follow its children: link them once all exist.
-    for (const auto& [item, pid] : withParent) {
-        QStandardItem* parentItem = byId.value(pid);
-        (parentItem && parentItem != item ? parentItem : m_model->invisibleRootItem())->appendRow(item);
-    }
-    if (!chosen || !selectCategory(chosen->id))
-        setCurrentIndex(-1);
-}
-
-bool TCategoryTreeCombo::selectCategory(int id)
-{
-    QStandardItem* item = itemWithId(id);
-    if (!item) {
-        setCurrentIndex(-1);
-        return false;
-    }
-    // A combo chooses by row under its root item: point the root at the item's parent for the
-    // moment, so that any level of the tree can be chosen.
-    const QModelIndex parentIndex = item->parent() ? item->parent()->index() : QModelIndex();
-    setRootModelIndex(parentIndex);
-    setCurrentIndex(item->row());
-    setRootModelIndex(QModelIndex());
-    return true;
-}
-
-std::optional<FindCategory> TCategoryTreeCombo::chosenCategory() const
-{
-    if (currentIndex() < 0)
-        return std::nullopt;
-    return FindCategory{currentData(IdRole).toInt(), currentData(MemoRole).toString()};
-}
-
-void TCategoryTreeCombo::showPopup()
-{
-    static_cast<QTreeView*>(view())->expandAll();
-    QComboBox::showPopup();
-}
-
-QStandardItem* TCategoryTreeCombo::itemWithId(int id) const
-{
-    if (m_model->rowCount() == 0)
-        return nullptr;
-    const QModelIndexList found = m_model->match(m_model->index(0, 0), IdRole, id, 1,
-                                                 Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : m_model->itemFromIndex(found.first());
-}
 
 // ---------------------------------------------------------------------------------------------
 // The window
@@ -202,7 +117,7 @@ QComboBox* TFrm_Find::addListEdit(const char* name)
 QWidget* TFrm_Find::createFields()
 {
     Edt_CardID = addLineEdit("Edt_CardID");
-    Edt_CardType = new TCategoryTreeCombo(this);
+    Edt_CardType = new TCategoryPicker(this);
     Edt_CardType->setObjectName(QStringLiteral("Edt_CardType"));
     Edt_PName = addLineEdit("Edt_PName");
     Edt_CName = addLineEdit("Edt_CName");
@@ -354,7 +269,7 @@ void TFrm_Find::FormShow()
     Ads_CardType->close();
     Ads_CardType->setSql(QStringLiteral("select id, pid, caption, orderid, NoteType, Memo from CardType"));
     Ads_CardType->open();
-    Edt_CardType->loadCategories(*Ads_CardType);
+    Edt_CardType->load(*Ads_CardType);
     FillComboFromQuery(Edt_Title, Ads_Temp, QStringLiteral("select Title_Name from TitleType order by Code_order"));
     FillComboFromQuery(Edt_Level, Ads_Temp, QStringLiteral("select ImpLevel_Name from ImpLevel order by Code_order"));
     FillComboFromQuery(Edt_InfoFrom, Ads_Temp,
@@ -372,7 +287,8 @@ FindValues TFrm_Find::fieldValues() const
 {
     FindValues v;
     v.cardId = Edt_CardID->text();
-    v.category = Edt_CardType->chosenCategory();
+    if (const QVariant id = Edt_CardType->categoryId(); !id.isNull())
+        v.category = FindCategory{id.toInt(), Edt_CardType->categoryMemo()};
     v.name = Edt_PName->text();
     v.companyName = Edt_CName->text();
     v.address = Edt_Address->text();

@@ -3,6 +3,7 @@
 // of them hold. The window is made once and only hidden when it closes, so what was typed is
 // there again at the next opening.
 
+#include "cards/ui/BCardParts.h"
 #include "foundation/ui/FrmBase.h"
 #include "cards/CardList.h"
 #include "search/Find.h"
@@ -23,28 +24,6 @@ namespace vlm {
 
 class DataSet;
 
-// A drop-down list that shows the categories as a tree; any item, parents too, can be chosen.
-// Until one is chosen it shows nothing.
-class TCategoryTreeCombo : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TCategoryTreeCombo(QWidget* parent = nullptr);
-
-    // Rebuilds the tree from the rows of ds (fields id, pid, caption, Memo). The chosen
-    // category stays chosen while it still exists.
-    void loadCategories(const DataSet& ds);
-    // Chooses the category with this key; false (and nothing chosen) when there is none.
-    bool selectCategory(int id);
-    std::optional<FindCategory> chosenCategory() const;
-
-    void showPopup() override;
-
-private:
-    QStandardItem* itemWithId(int id) const;
-
-    QStandardItemModel* m_model;
-};
-
 class TFrm_Find : public TFrm_Base {
     Q_OBJECT
 public:
@@ -58,7 +37,7 @@ public:
 
     // The seventeen fields, in the order of the form.
     QLineEdit* Edt_CardID = nullptr;
-    TCategoryTreeCombo* Edt_CardType = nullptr;
+    TCategoryPicker* Edt_CardType = nullptr;
     QLineEdit* Edt_PName = nullptr;
     QLineEdit* Edt_CName = nullptr;
     QLineEdit* Edt_Address = nullptr;
