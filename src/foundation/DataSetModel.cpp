@@ -39,8 +39,16 @@ void DataSetModel::setIncremental(bool on)
         return;
     beginResetModel();
     m_incremental = on;
-    m_fetched = on ? std::min(kBatch, m_ds->recordCount()) : m_ds->recordCount();
+    const int count = m_ds->isOpen() ? m_ds->recordCount() : 0;
+    m_fetched = handsInBatches() ? std::min(kBatch, count) : count;
     endResetModel();
+}
+
+bool DataSetModel::handsInBatches() const
+{
+    // A list read page by page reads a row only when the view shows it: handing the view every
+    // row at once costs nothing, and spares the view a growing list at every step of a scroll.
+    return m_incremental && !m_ds->isPaged();
 }
 
 void DataSetModel::onReset()
@@ -48,7 +56,7 @@ void DataSetModel::onReset()
     beginResetModel();
     resolveFields();
     const int count = m_ds->isOpen() ? m_ds->recordCount() : 0;
-    m_fetched = m_incremental ? std::min(kBatch, count) : count;
+    m_fetched = handsInBatches() ? std::min(kBatch, count) : count;
     endResetModel();
 }
 

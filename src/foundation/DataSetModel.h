@@ -38,6 +38,7 @@ public:
     DataSet* dataSet() const { return m_ds; }
 
 private:
+    bool handsInBatches() const;
     void onReset();
     void onRowUpdated(int row);
     void resolveFields();

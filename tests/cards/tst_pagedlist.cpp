@@ -250,9 +250,12 @@ private slots:
         DataSetModel model(&paged);
         model.setIncremental(true);
         paged.open();
-        QCOMPARE(model.rowCount(), DataSetModel::kBatch);
-        QCOMPARE(model.data(model.index(1500 % DataSetModel::kBatch, 0)).toString(),
-                 paged.textAt(1500 % DataSetModel::kBatch, 0));
+        // Every row is handed over at once (nothing is read for it), and a row far down is read
+        // with its page alone.
+        QCOMPARE(model.rowCount(), paged.recordCount());
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(paged.heldRows(), 0);
+        QCOMPARE(model.data(model.index(1500, 0)).toString(), paged.textAt(1500, 0));
         QVERIFY(paged.heldRows() <= 2 * DataSet::kPageRows);
     }
 };
