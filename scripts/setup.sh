@@ -13,7 +13,8 @@ PACKAGES=(
   libzip-dev libpugixml-dev libfreexl-dev
   libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  # Cards in Chinese, Japanese, Korean, Arabic or Hebrew must show and print: Noto covers them all.
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   xvfb xauth openbox
   poppler-utils
 )

@@ -580,6 +580,9 @@ private Q_SLOTS:
         QTest::newRow("wrapped and shrunk") << "shrink=\"true\"" << longText + " " + longText;
         QTest::newRow("right to left") << "wrap=\"false\"" << QString::fromUtf8("شركة النور للتجارة والمقاولات العامة المحدودة");
         QTest::newRow("Chinese") << "" << QString::fromUtf8("北京市海淀区中关村大街一号北京科技有限公司总经理办公室").repeated(3);
+        QTest::newRow("Japanese") << "" << QString::fromUtf8("東京都千代田区丸の内一丁目株式会社さくら商事営業部");
+        QTest::newRow("Korean") << "" << QString::fromUtf8("서울특별시 강남구 테헤란로 주식회사 한빛상사 영업부");
+        QTest::newRow("Hebrew") << "wrap=\"false\"" << QString::fromUtf8("חברת האור למסחר ובנייה בע\"מ");
         QTest::newRow("big font") << "font-size=\"40\"" << "Wide";
         QTest::newRow("address of three lines, bottom") << "valign=\"bottom\"" << "Line one\nLine two\nLine three\nLine four";
         QTest::newRow("no break possible") << "" << QString("x").repeated(200);
