@@ -66,8 +66,31 @@ QString MakeSearchKey(const QString& text, const QString& mode)
     return text;
 }
 
+namespace {
+// Han, kana and Hangul: names in these scripts are written family name first, with no blank.
+bool isEastAsianScript(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (QChar::script(text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                  : char32_t(text.at(i).unicode()))) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+} // namespace
+
 QString composeFullName(const QString& firstName, const QString& lastName)
 {
+    if (isEastAsianScript(lastName) || isEastAsianScript(firstName))
+        return trimBlanksAndControls(trimBlanksAndControls(lastName) + trimBlanksAndControls(firstName));
     return trimBlanksAndControls(firstName + QLatin1Char(' ') + lastName);
 }
 

@@ -20,7 +20,9 @@ class DataSet;
 // every other character are kept.
 QString MakeSearchKey(const QString& text, const QString& mode);
 
-// First name, a blank, last name, trimmed of blanks and control characters at both ends.
+// First name, a blank, last name, trimmed of blanks and control characters at both ends. Names
+// in Chinese, Japanese or Korean script are written family name first without a blank
+// ("山田太郎").
 QString composeFullName(const QString& firstName, const QString& lastName);
 
 // The texts a card's keys are made from (a null field is an empty text) ...

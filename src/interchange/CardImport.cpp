@@ -3,6 +3,7 @@
 #include "cards/Bitmap.h"
 #include "cards/JpegCodec.h"
 #include "cards/SearchKeys.h"
+#include "foundation/YearlessDate.h"
 #include "interchange/VCardColumns.h"
 
 #include <QImage>
@@ -114,6 +115,10 @@ public:
             break;
         }
         case DateTime: {
+            if (const QDate yearless = parseYearlessDate(text); yearless.isValid()) {
+                m_values[size_t(col)] = yearlessDbText(yearless); // a birthday without its year
+                break;
+            }
             const std::optional<QDateTime> v = parseDateTimeText(text, locale);
             if (!v)
                 throw ValueRefused{QStringLiteral("not a date and time")};
@@ -145,8 +150,11 @@ public:
             const int i = column(c);
             return i < 0 ? QString() : m_values[size_t(i)].toString();
         });
+        // A full name the file gives is kept; only a missing one is composed.
         for (const auto& [name, value] : searchKeyColumnValues(source))
-            if (const int i = column(name); i >= 0)
+            if (const int i = column(name); i >= 0
+                && !(name.compare(QLatin1String("FullName"), Qt::CaseInsensitive) == 0
+                     && !isBlank(m_values[size_t(i)].toString())))
                 m_values[size_t(i)] = value;
         for (int i = 0; i < m_columns.size(); ++i)
             m_insert->bind(m_paramNames.at(i), m_values[size_t(i)]);
@@ -540,14 +548,17 @@ ImportOutcome importVCards(Database& db, const QList<VCardContact>& contacts, co
             transaction.commit();
             return outcome;
         };
-        if (contact.isGroup())
-            return stop(QStringLiteral("it is a group or distribution list, not a contact"));
+        if (contact.isGroup()) {
+            ++outcome.skipped; // a group or distribution list names contacts, it is none
+            continue;
+        }
         VCardCard card;
         try {
             card = cardFromVCard(contact);
         } catch (const VCardError& e) {
             return stop(e.reason());
         }
+        outcome.keptInNotes += int(card.keptInNotes.size());
         cards.clear();
         for (size_t k = 0; k < std::size(kVCardColumns); ++k)
             cards.setStored(columns[k], card.*(kVCardColumns[k].member));

@@ -76,6 +76,8 @@ struct ImportOutcome {
     int stored = 0;         // cards stored (and kept)
     bool cancelled = false; // the user cancelled: nothing was stored
     QString error;          // why the import stopped early; empty when it did not
+    int skipped = 0;        // entries left out: group entries of an address book
+    int keptInNotes = 0;    // values with no field of their own, kept as lines in the notes
 };
 
 // Imports worksheet rows 2, 3, ... up to the first row whose mapped cells are all empty.
@@ -83,8 +85,8 @@ struct ImportOutcome {
 ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries,
                               const ImportProgress& progress = {}, const QLocale& locale = QLocale());
 
-// Imports every contact in order, with its photo as the card's image; a group entry stops the
-// import.
+// Imports every contact in order, with its photo as the card's image and its formatted name as
+// the full name; group entries are skipped.
 ImportOutcome importVCards(Database& db, const QList<VCardContact>& contacts, const ImportProgress& progress = {});
 
 // A date and time as a user or a spreadsheet writes it, in the locale's forms or yyyy-MM-dd.

@@ -1,6 +1,7 @@
 #include "interchange/ListExport.h"
 
 #include "cards/SearchKeys.h"
+#include "foundation/YearlessDate.h"
 #include "interchange/VCardColumns.h"
 #include "interchange/XlsWriter.h"
 
@@ -195,8 +196,8 @@ QString exportText(const QVariant& value, ExportColumn::Kind kind)
     if (value.isNull())
         return {};
     const QString s = value.toString();
-    if (kind == ExportColumn::DateTime && s.size() == 19 && s.endsWith(QLatin1String(" 00:00:00")))
-        return s.left(10);
+    if (kind == ExportColumn::DateTime)
+        return shownDateText(s); // as the list shows it: no midnight, no year that stands for none
     return s;
 }
 
@@ -305,7 +306,8 @@ std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>
                 const QString text = v.toString();
                 bool withTime = false;
                 const std::optional<double> serial = storedDateSerial(text, &withTime);
-                cell = serial ? XlsCell::ofDateSerial(*serial, withTime) : XlsCell::ofText(text);
+                cell = serial && !parseYearlessDate(text).isValid() ? XlsCell::ofDateSerial(*serial, withTime)
+                                                                     : XlsCell::ofText(shownDateText(text));
                 break;
             }
             case ExportColumn::Text:
@@ -327,7 +329,6 @@ bool writeVCardList(QIODevice& out, const DataSet& rows, Database& db, VCardVers
     for (const VCardColumn& c : kVCardColumns)
         columns.push_back(rows.fieldIndex(QLatin1String(c.column)));
     const int idsCol = rows.fieldIndex(QStringLiteral("Ids"));
-    const int fullCompanyCol = rows.fieldIndex(QStringLiteral("CompanyName1"));
     Statement image(db, QStringLiteral("select BcImage from BcImage where BC_IDs=@Card and BcImage is not null"));
     // One read transaction for all the lookups: each on its own would take and drop the file's
     // locks again, which costs more than the lookup.
@@ -341,16 +342,13 @@ bool writeVCardList(QIODevice& out, const DataSet& rows, Database& db, VCardVers
         for (size_t k = 0; k < columns.size(); ++k)
             if (columns[k] >= 0)
                 card.*(kVCardColumns[k].member) = rows.valueAt(r, columns[k]).toString();
-        // The full company name stands in for a missing short one.
-        if (card.company.isEmpty() && fullCompanyCol >= 0)
-            card.company = rows.valueAt(r, fullCompanyCol).toString();
         if (idsCol >= 0) {
             image.bind(QStringLiteral("@Card"), rows.valueAt(r, idsCol));
             if (image.step())
                 card.photo = image.value(0).toByteArray();
             image.reset();
         }
-        QString fullName = composeFullName(card.firstName, card.lastName);
+        QString fullName = card.fullName.isEmpty() ? composeFullName(card.firstName, card.lastName) : card.fullName;
         for (const QString* fallback : {&card.company, &card.email0, &card.email1})
             if (fullName.isEmpty())
                 fullName = *fallback;

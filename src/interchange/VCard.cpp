@@ -1,7 +1,10 @@
-// Reading vCard files of every version in use. Lines are unfolded first (a line starting with
-// a blank continues the one before; in version 2.1 a quoted-printable value also continues past
-// a line ending in "=", and a base64 value runs on until a blank line), then each line is split
-// into its name, parameters and value, and the value decoded by its encoding and character set.
+// Reading vCard files of every version in use. Lines are unfolded first, as bytes, so that a
+// fold that splits a character joins it again (a line starting with a blank continues the one
+// before: in 3.0 and 4.0 the blank is the fold's own, in 2.1 it is part of the value; in 2.1 a
+// quoted-printable value also continues past a line ending in "=", and a base64 value runs on
+// until a blank line). Then each line is split into its name, parameters and value, and the
+// value decoded by its encoding and character set: the line's own CHARSET, else UTF-8 where
+// the bytes are UTF-8, else Windows-1252. One line in another encoding leaves the others alone.
 
 #include "interchange/VCard.h"
 
@@ -90,7 +93,7 @@ QString vcardUnescape(const QString& value)
         if (next == QLatin1Char('n') || next == QLatin1Char('N'))
             out += QLatin1Char('\n');
         else if (next == QLatin1Char('\\') || next == QLatin1Char(',') || next == QLatin1Char(';')
-                 || next == QLatin1Char(':'))
+                 || next == QLatin1Char(':') || next == QLatin1Char('"'))
             out += next;
         else {
             out += c; // not an escape: the backslash is part of the text
@@ -154,6 +157,7 @@ QList<RawLine> logicalLines(const QByteArray& data)
     int number = 0;
     bool lastIsQuotedPrintable = false;
     bool inBase64 = false;
+    bool version21 = false; // of the vCard being read
     while (i < data.size()) {
         qsizetype end = i;
         while (end < data.size() && data[end] != '\r' && data[end] != '\n')
@@ -174,7 +178,7 @@ QList<RawLine> logicalLines(const QByteArray& data)
                 continue;
             }
             if (line.startsWith(' ') || line.startsWith('\t')) {
-                prev += line.mid(1);
+                prev += version21 ? line : line.mid(1);
                 continue;
             }
             // A 2.1 base64 value may go on without indenting, up to a blank line.
@@ -189,6 +193,11 @@ QList<RawLine> logicalLines(const QByteArray& data)
             continue;
         inBase64 = headHas(line, "BASE64");
         lastIsQuotedPrintable = headHas(line, "QUOTED-PRINTABLE");
+        const QByteArray upper = line.trimmed().toUpper();
+        if (upper == "BEGIN:VCARD")
+            version21 = false;
+        else if (upper.startsWith("VERSION:"))
+            version21 = upper.mid(8).trimmed() == "2.1";
         out.append({line, number});
     }
     return out;
@@ -269,7 +278,7 @@ QList<QByteArray> splitOutsideQuotes(const QByteArray& s, char sep)
     return out;
 }
 
-VCardProperty parseLine(const QByteArray& line, const QString& defaultCharset)
+VCardProperty parseLine(const QByteArray& line)
 {
     VCardProperty p;
     const qsizetype colon = valueStart(line);
@@ -302,9 +311,11 @@ VCardProperty parseLine(const QByteArray& line, const QString& defaultCharset)
         const QString paramName = piece.left(eq).trimmed().toUpper();
         const QString paramValue = piece.mid(eq + 1).trimmed();
         if (paramName == QLatin1String("TYPE")) {
-            for (const QByteArray& t : splitOutsideQuotes(paramValue.toUtf8(), ','))
-                if (const QString type = unescapeParam(QString::fromUtf8(t).trimmed()).toLower(); !type.isEmpty())
-                    p.types.append(type);
+            // TYPE=work,voice and TYPE="work,voice" (4.0 quotes its lists) alike.
+            for (const QByteArray& quoted : splitOutsideQuotes(paramValue.toUtf8(), ','))
+                for (const QString& t : unescapeParam(QString::fromUtf8(quoted).trimmed()).split(QLatin1Char(',')))
+                    if (const QString type = t.trimmed().toLower(); !type.isEmpty())
+                        p.types.append(type);
         } else if (paramName == QLatin1String("ENCODING")) {
             encoding = unescapeParam(paramValue).toUpper();
         } else if (paramName == QLatin1String("CHARSET")) {
@@ -318,7 +329,10 @@ VCardProperty parseLine(const QByteArray& line, const QString& defaultCharset)
         return p;
     }
     const QByteArray bytes = encoding == QLatin1String("QUOTED-PRINTABLE") ? decodeQuotedPrintable(raw) : raw;
-    p.value = decodeCharset(bytes, charset.isEmpty() ? defaultCharset.toLatin1() : charset.toLatin1());
+    if (!charset.isEmpty())
+        p.value = decodeCharset(bytes, charset.toLatin1());
+    else
+        p.value = decodeCharset(bytes, isValidUtf8(bytes) ? "UTF-8" : "WINDOWS-1252");
     // Quoted-printable values carry the writer's line breaks; the program keeps line feeds.
     p.value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     p.value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -344,14 +358,11 @@ QList<VCardContact> parseVCards(const QByteArray& input)
     // UTF-16 files are turned into UTF-8 first; other files are read byte by byte, each value
     // in its own character set.
     QByteArray data = input;
-    QString defaultCharset = QStringLiteral("UTF-8");
     const DecodedText decoded = decodeUnknownText(input.left(4096));
     if (decoded.encoding.startsWith(QLatin1String("UTF-16")))
         data = decodeUnknownText(input).text.toUtf8();
     else if (input.startsWith("\xEF\xBB\xBF"))
         data = input.mid(3);
-    if (!isValidUtf8(data))
-        defaultCharset = QStringLiteral("WINDOWS-1252");
 
     QList<VCardContact> contacts;
     VCardContact current;
@@ -372,7 +383,7 @@ QList<VCardContact> parseVCards(const QByteArray& input)
         }
         if (depth != 1)
             continue; // outside any vCard, or inside one embedded in another (2.1 AGENT)
-        VCardProperty p = parseLine(line.text, defaultCharset);
+        VCardProperty p = parseLine(line.text);
         if (p.name == QLatin1String("VERSION"))
             current.version = p.value.trimmed();
         else if (!p.name.isEmpty())

@@ -56,7 +56,9 @@ QString vcardUnescape(const QString& value);
 // What a card keeps of a contact, and what is written for a card. Texts are empty when absent.
 struct VCardCard {
     QString firstName, lastName, nickName;
-    QString company;          // ORG
+    QString fullName;         // FN
+    QString company;          // the company's short form: X-VELMORA-COMPANY-SHORT, else ORG
+    QString companyFull;      // ORG, the company's full name
     QString title;            // TITLE
     QString address;          // the work address's lines (ADR without its postal code)
     QString postalCode;       // the work address's postal code
@@ -69,16 +71,25 @@ struct VCardCard {
     QString website;          // URL
     QString notes;            // NOTE
     QString msn, icq, aim;    // IMPP msn:, icq:, aim: (or X-MSN, X-ICQ, X-AIM)
-    // "yyyy-MM-dd 00:00:00", "--MM-dd" for a birthday without a year, or empty.
+    QString qq;               // X-QQ
+    QString other;            // X-VELMORA-OTHER
+    QString importance;       // X-VELMORA-IMPORTANCE
+    QString source;           // X-VELMORA-SOURCE: where the card came from
+    // "yyyy-MM-dd 00:00:00", the same in the year 1604 for a birthday without a year
+    // (foundation/YearlessDate), or empty.
     QString birthday;
     QByteArray photo;         // the picture's bytes as the file holds them
+    // What the contact holds but no field of the card has room for, as labelled lines
+    // ("Tel (home): 555-0103"); notes ends with them.
+    QStringList keptInNotes;
 };
 
-// The card a contact gives. Raises VCardError for a birthday that is not a date.
+// The card a contact gives. A value the card has no place for (a third e-mail address, a
+// department, a birthday that is not a date) is kept as a labelled line in the notes.
 VCardCard cardFromVCard(const VCardContact& contact);
 
-// A birthday value as stored for a card ("yyyy-MM-dd 00:00:00" or "--MM-dd"); an empty text
-// when the value is not a date.
+// A birthday value as stored for a card ("yyyy-MM-dd 00:00:00", a year-less one in the year
+// 1604); an empty text when the value is not a whole date or a month and day.
 QString vcardBirthday(const QString& value);
 
 enum class VCardVersion { V3, V4 };

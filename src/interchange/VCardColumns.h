@@ -15,7 +15,9 @@ inline constexpr VCardColumn kVCardColumns[] = {
     {"NickName", &VCardCard::nickName},
     {"Firstname", &VCardCard::firstName},
     {"LastName", &VCardCard::lastName},
+    {"FullName", &VCardCard::fullName},
     {"CompanyName0", &VCardCard::company},
+    {"CompanyName1", &VCardCard::companyFull},
     {"CompanyADD0", &VCardCard::address},
     {"TitleID", &VCardCard::title},
     {"Tel0", &VCardCard::companyMainTel},
@@ -33,6 +35,10 @@ inline constexpr VCardColumn kVCardColumns[] = {
     {"Msn", &VCardCard::msn},
     {"ICQ", &VCardCard::icq},
     {"AIM", &VCardCard::aim},
+    {"QQ", &VCardCard::qq},
+    {"Other", &VCardCard::other},
+    {"ImportanceLevel", &VCardCard::importance},
+    {"InfoFrom", &VCardCard::source},
 };
 
 } // namespace vlm

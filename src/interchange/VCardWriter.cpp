@@ -2,6 +2,8 @@
 
 #include "interchange/VCard.h"
 
+#include "foundation/YearlessDate.h"
+
 #include <QDate>
 
 namespace vlm {
@@ -86,9 +88,10 @@ private:
 
 QString birthdayValue(const QString& stored, VCardVersion version)
 {
-    if (stored.startsWith(QLatin1String("--")) && stored.size() >= 7)
-        return version == VCardVersion::V4 ? QStringLiteral("--") + stored.mid(2, 2) + stored.mid(5, 2)
-                                           : stored.left(7);
+    // Without a year: "--0704" in 4.0; "--07-04" in 3.0, which has no form of its own for it
+    // but is read so by phones and address books.
+    if (const QDate d = parseYearlessDate(stored); d.isValid())
+        return d.toString(version == VCardVersion::V4 ? QStringLiteral("--MMdd") : QStringLiteral("--MM-dd"));
     const QDate d = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return {};
@@ -124,7 +127,11 @@ QByteArray vcardText(const VCardCard& card, const QString& fullName, VCardVersio
     w.line("FN", escaped(fullName).toUtf8());
     w.line("N", (escaped(card.lastName) + QLatin1Char(';') + escaped(card.firstName) + QLatin1String(";;;")).toUtf8());
     w.text("NICKNAME", card.nickName);
-    w.text("ORG", card.company);
+    // The full company name; the short form where the card has only that one.
+    const QString& organisation = card.companyFull.isEmpty() ? card.company : card.companyFull;
+    w.text("ORG", organisation);
+    if (card.company != organisation)
+        w.text("X-VELMORA-COMPANY-SHORT", card.company);
     w.text("TITLE", card.title);
     if (!card.address.isEmpty() || !card.postalCode.isEmpty())
         w.line(v4 ? "ADR;TYPE=work" : "ADR;TYPE=WORK",
@@ -165,6 +172,12 @@ QByteArray vcardText(const VCardCard& card, const QString& fullName, VCardVersio
         else
             w.text(m.property3, m.handle);
     }
+    // Fields no standard property has: under names of the program's own, which other address
+    // books keep and give back unchanged. QQ under the name its users' phones write.
+    w.text("X-QQ", card.qq);
+    w.text("X-VELMORA-OTHER", card.other);
+    w.text("X-VELMORA-IMPORTANCE", card.importance);
+    w.text("X-VELMORA-SOURCE", card.source);
     if (!card.photo.isEmpty()) {
         const QByteArray type = imageType(card.photo).toLatin1();
         if (v4)

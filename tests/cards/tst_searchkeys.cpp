@@ -91,6 +91,12 @@ void TestSearchKeys::composeFullName_data()
     row("controls at the ends", "\t Ann", "Lee\r\n", "Ann Lee");
     row("controls inside stay", "Ann\t", "Lee", "Ann\t Lee");
     row("punctuation stays", "Mary-Ann", "O'Neil", "Mary-Ann O'Neil");
+    row("Chinese: family name first, no blank", QString::fromUtf8("小明"), QString::fromUtf8("王"),
+        QString::fromUtf8("王小明"));
+    row("Japanese", QString::fromUtf8("太郎 "), QString::fromUtf8(" 山田"), QString::fromUtf8("山田太郎"));
+    row("Japanese in kana", QString::fromUtf8("ゆき"), QString::fromUtf8("スズキ"), QString::fromUtf8("スズキゆき"));
+    row("Korean", QString::fromUtf8("민준"), QString::fromUtf8("김"), QString::fromUtf8("김민준"));
+    row("only a family name in Han", "", QString::fromUtf8("李"), QString::fromUtf8("李"));
 }
 
 void TestSearchKeys::composeFullName()

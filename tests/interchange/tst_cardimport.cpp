@@ -16,6 +16,7 @@
 #include "support/TestDb.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(out.error.isEmpty());
         QCOMPARE(stored("Firstname, LastName, CompanyName0, Tel1, Email0, Birthday, FullName, TName, TEmail, Email1"),
                  QStringList({"Ann|Lee|-|555-0100|ann@example.com|1985-04-12 00:00:00|Ann Lee|AnnLee|annexamplecom|-",
-                              "Bo|Chen|Acme|-|-|--02-29|Bo Chen|BoChen|-|-"}));
+                              "Bo|Chen|Acme|-|-|1604-02-29 00:00:00|Bo Chen|BoChen|-|-"}));
         // The PNG photo is kept as the JPEG the card image holds.
         const QByteArray image = db().scalar("select BcImage from BcImage where BC_IDs=(select max(Ids) from BusinessCard)")
                                      .toByteArray();
@@ -319,26 +320,89 @@ private slots:
         QCOMPARE(db().scalar("select count(*) from BcImage").toInt(), 1);
     }
 
-    void aGroupEntryStopsTheImport_data()
+    // A group entry is skipped and a value that is no date is kept in the notes: neither stops
+    // the import, and the outcome counts both.
+    void noEntryStopsTheImport_data()
     {
         QTest::addColumn<QByteArray>("entry");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("group") << QByteArray("KIND:group\r\nFN:Team\r\n") << "group or distribution list";
-        QTest::newRow("birthday") << QByteArray("FN:Team\r\nBDAY:someday\r\n") << "the birthday \"someday\" is not a date";
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("keptInNotes");
+        QTest::newRow("group") << QByteArray("KIND:group\r\nFN:Team\r\nMEMBER:urn:uuid:1\r\n")
+                               << QStringList{"One|-", "Three|-"} << 1 << 0;
+        QTest::newRow("apple group") << QByteArray("X-ADDRESSBOOKSERVER-KIND:group\r\nFN:Team\r\n")
+                                     << QStringList{"One|-", "Three|-"} << 1 << 0;
+        QTest::newRow("text birthday") << QByteArray("N:Two;B;;;\r\nBDAY;VALUE=text:circa 1800\r\n")
+                                       << QStringList{"One|-", "Two|Birthday: circa 1800", "Three|-"} << 0 << 1;
+        QTest::newRow("partial date") << QByteArray("N:Two;B;;;\r\nBDAY:1985-04\r\nNOTE:hi\r\n")
+                                      << QStringList{"One|-", "Two|hi\nBirthday: 1985-04", "Three|-"} << 0 << 1;
     }
-    void aGroupEntryStopsTheImport()
+    void noEntryStopsTheImport()
     {
         QFETCH(QByteArray, entry);
-        QFETCH(QString, why);
+        QFETCH(QStringList, cards);
+        QFETCH(int, skipped);
+        QFETCH(int, keptInNotes);
         const QByteArray file = "BEGIN:VCARD\r\nVERSION:4.0\r\nN:One;A;;;\r\nEND:VCARD\r\n"
                                 "BEGIN:VCARD\r\nVERSION:4.0\r\n" + entry + "END:VCARD\r\n"
                                 "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Three;C;;;\r\nEND:VCARD\r\n";
         const ImportOutcome out = importVCards(db(), parseVCards(file));
-        QCOMPARE(out.stored, 1);
-        QCOMPARE(stored("LastName"), QStringList({"One"}));
-        QVERIFY2(out.error.contains("\"Team\" (line 5)") && out.error.contains(why)
-                     && out.error.contains("The card before it has been stored."),
-                 qPrintable(out.error));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(out.stored, cards.size());
+        QCOMPARE(stored("LastName, Memo"), cards);
+        QCOMPARE(out.skipped, skipped);
+        QCOMPARE(out.keptInNotes, keptInNotes);
+    }
+
+    // The fixtures of other programs' files: names, both company names, what had no place.
+    void addressBooksOfOtherPrograms()
+    {
+        QByteArray file;
+        for (const char* name : {"phone-2.1.vcf", "server-3.0.vcf", "rfc-4.0.vcf"}) {
+            QFile f(QStringLiteral(VLM_SOURCE_DIR "/tests/fixtures/interchange/vcard/") + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            file += f.readAll();
+        }
+        const ImportOutcome out = importVCards(db(), parseVCards(file));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(out.stored, 9);
+        QCOMPARE(out.skipped, 2);
+        QCOMPARE(out.keptInNotes, 8); // 7 of the server's first contact, the text birthday
+        QCOMPARE(stored("FullName, CompanyName0, CompanyName1, QQ, Birthday"),
+                 QStringList({QString::fromUtf8("Eleni Papadopoulos|Ελληνικά Ναυτιλιακά Α.Ε.|Ελληνικά Ναυτιλιακά Α.Ε.|-|"
+                                                "1604-07-04 00:00:00"),
+                              QString::fromUtf8("Jürgen Müller|-|-|-|-"),
+                              QString::fromUtf8("Дмитрий Александрович Константинопольский-Преображенский|"
+                                                "Северо-Западная судоходная компания|Северо-Западная судоходная компания|"
+                                                "123456789|-"),
+                              QString::fromUtf8("François Lévesque|Société Générale de Transport|"
+                                                "Société Générale de Transport|-|-"),
+                              "Simon Perreault|Viagenie|Viagenie|-|1604-02-03 00:00:00", "Old Master|-|-|-|-",
+                              QString::fromUtf8("王小明|-|-|-|-"), QString::fromUtf8("山田太郎|-|-|-|-"),
+                              QString::fromUtf8("김민준 (Minjun Kim)|-|-|-|-")}));
+    }
+
+    // A birthday without a year, from a worksheet: as vCards and the program's own lists write it.
+    void aWorksheetBirthdayWithoutAYear_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("birthday");
+        for (const QString& f : {QString("csv"), QString("xlsx")}) {
+            QTest::addRow("%s: --07-04", qPrintable(f)) << f << "--07-04" << "1604-07-04 00:00:00";
+            QTest::addRow("%s: 07-04", qPrintable(f)) << f << "07-04" << "1604-07-04 00:00:00";
+            QTest::addRow("%s: --0229", qPrintable(f)) << f << "--0229" << "1604-02-29 00:00:00";
+            QTest::addRow("%s: a whole date", qPrintable(f)) << f << "1985-07-04" << "1985-07-04 00:00:00";
+        }
+    }
+    void aWorksheetBirthdayWithoutAYear()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QFETCH(QString, birthday);
+        const ImportOutcome out = importRows(format, {{"First Name", "Birthday"}, {"Ann", text}}, mapping({}));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(stored("Birthday"), QStringList{birthday});
     }
 
     void aVCardExportReadsBackIntoTheSameCards_data()
@@ -357,7 +421,7 @@ private slots:
         QVariantMap full;
         for (const QString& c : columns)
             full.insert(c, QString::fromUtf8("%1 ; , \\ ü 日本").arg(c));
-        full["Birthday"] = "--12-31";
+        full["Birthday"] = "1604-12-31 00:00:00"; // 31 December, no year
         full["Email0"] = "a@example.com";
         full["Email1"] = "b@example.com";
         full["Website"] = "https://example.com/x?a=1,2";
@@ -373,7 +437,7 @@ private slots:
         const qint64 first = db().lastInsertId();
         const QByteArray photo = encodeJpeg(Bitmap24(5, 4), 90);
         db().exec("insert into BcImage (BC_IDs, BcImage) values (@i, @p)", {{"i", first}, {"p", photo}});
-        db().exec("insert into BusinessCard (Card_ID, LastName, Birthday) values (2, 'Solo', '1999-01-02 00:00:00')");
+        db().exec("insert into BusinessCard (Card_ID, LastName, FullName, Birthday) values (2, 'Solo', 'Solo', '1999-01-02 00:00:00')");
 
         DataSet list(db());
         list.setSql(CardList::rootItem().sql());

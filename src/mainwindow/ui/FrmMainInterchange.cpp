@@ -175,8 +175,15 @@ void TFrm_Main::Outlook1Click()
         ShowMsg(QStringLiteral("The import was cancelled; no card has been imported."), kInfo, QStringLiteral("ok"));
         return;
     }
-    ShowMsg(QString::number(outcome.stored) + QStringLiteral(" Records have been Imported from Outlook"), kInfo,
-            QStringLiteral("ok"));
+    QString done = QString::number(outcome.stored) + QStringLiteral(" Records have been Imported from Outlook");
+    if (outcome.skipped > 0)
+        done += outcome.skipped == 1 ? QStringLiteral("\n1 group entry was skipped.")
+                                     : QStringLiteral("\n%1 group entries were skipped.").arg(outcome.skipped);
+    if (outcome.keptInNotes > 0)
+        done += outcome.keptInNotes == 1
+            ? QStringLiteral("\n1 value with no field of its own was kept in Notes.")
+            : QStringLiteral("\n%1 values with no field of their own were kept in Notes.").arg(outcome.keptInNotes);
+    ShowMsg(done, kInfo, QStringLiteral("ok"));
 }
 
 } // namespace vlm
