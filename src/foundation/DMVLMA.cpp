@@ -1,6 +1,7 @@
 #include "foundation/DMVLMA.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/YearlessDate.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,13 +123,14 @@ const QStringList& TDM_VLMA::requiredTables()
 }
 
 namespace {
-void ensureListIndexes(Database& db)
+void updateOlderCardTable(Database& db)
 {
     // Files made before these indexes existed get them once; they are what lets the card list
     // and the birthday check read their keys without reading every card.
     db.execScript(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS BusinessCard_List ON BusinessCard (Card_ID, RecState);"
         "CREATE INDEX IF NOT EXISTS BusinessCard_Birthday ON BusinessCard (Birthday, RecState);"));
+    convertOlderYearlessBirthdays(db);
 }
 } // namespace
 
@@ -156,7 +158,7 @@ TDM_VLMA::TDM_VLMA(const QString& appFolder, QObject* parent)
     checkTables(*m_conn, path);
     ensureInstallationKey(*m_conn, appFolder);
     if (m_readOnlyReason.isEmpty())
-        ensureListIndexes(*m_conn);
+        updateOlderCardTable(*m_conn);
     m_tmpAds = new DataSet(*m_conn, this);
     m_tmpAds->setObjectName(QStringLiteral("TmpAds"));
     s_instance = this;

@@ -12,6 +12,8 @@
 
 namespace vlm {
 
+class Database;
+
 inline constexpr int kYearlessYear = 1604;
 
 // True for a valid date of the year that stands for "no year".
@@ -30,5 +32,9 @@ QString yearlessDbText(const QDate& date);
 // A stored date as lists and exports show it: the date alone where the time is midnight
 // ("1985-04-12"), "07-04" for a birthday without a year; anything else as it is.
 QString shownDateText(const QString& stored);
+
+// Rewrites the birthdays older versions stored as "--07-04" in the stored form; returns how many
+// there were. Found through the birthday index, so a file without any costs nothing.
+int convertOlderYearlessBirthdays(Database& db);
 
 } // namespace vlm

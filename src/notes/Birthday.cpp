@@ -6,11 +6,13 @@
 #include "foundation/Database.h"
 #include "foundation/IniFile.h"
 #include "foundation/PubUnit.h"
+#include "foundation/YearlessDate.h"
 
 namespace vlm {
 
 namespace {
-// The date of a stored birthday ("yyyy-MM-dd", with or without a time after it). Read from the
+// The date of a stored birthday ("yyyy-MM-dd", with or without a time after it; one without a
+// year is a day of the year 1604, which is all the check needs of it). Read from the
 // digits: going through a local date and time costs a look at the time zone each time, which
 // adds up to seconds over a large collection at every start.
 QDate storedDate(const QVariant& v)
@@ -18,6 +20,8 @@ QDate storedDate(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
         return v.toDate();
     const QString s = v.toString();
+    if (s.startsWith(QLatin1String("--")))
+        return parseYearlessDate(s); // a birthday without a year, as older files held it
     if (s.size() < 10 || s.at(4) != u'-' || s.at(7) != u'-')
         return dateTimeFromDb(v).date();
     auto number = [&s](int from, int len) {

@@ -726,6 +726,12 @@ private slots:
         w().BtnSaveClick();
         QVERIFY(stored(ids, "Birthday").isNull());
         QCOMPARE(w().Edt_Birthday->lineEdit()->text(), QString());
+        // A day and month without the year.
+        w().BtnEditClick();
+        type("--07-04");
+        w().BtnSaveClick();
+        QCOMPARE(stored(ids, "Birthday").toString(), QString("1604-07-04 00:00:00"));
+        QCOMPARE(w().Edt_Birthday->lineEdit()->text(), QLocale().toString(QDate(1604, 7, 4), DateField::monthDayFormat()));
     }
 
     void pictureWhileAddingTheFirstCard()

@@ -103,6 +103,90 @@ private slots:
             QCOMPARE(field.lineEdit()->text(), typed);
     }
 
+    // A birthday field takes a day and month alone: typed in the locale's form without the year
+    // or as vCards write it, shown in the locale's form, whatever the range of whole dates.
+    void daysWithoutAYear_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date"); // null: not taken
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("United States") << "en_US" << true << "7/4" << QDate(1604, 7, 4) << "7/4";
+        QTest::newRow("as vCards write it") << "en_US" << true << "--07-04" << QDate(1604, 7, 4) << "7/4";
+        QTest::newRow("as lists show it") << "en_US" << true << "07-04" << QDate(1604, 7, 4) << "7/4";
+        QTest::newRow("29 February") << "en_US" << true << "2/29" << QDate(1604, 2, 29) << "2/29";
+        QTest::newRow("30 February") << "en_US" << true << "2/30" << QDate() << "2/30";
+        QTest::newRow("Germany") << "de_DE" << true << "04.07" << QDate(1604, 7, 4) << "04.07";
+        QTest::newRow("Japan") << "ja_JP" << true << "7/4" << QDate(1604, 7, 4) << "07/04";
+        QTest::newRow("a whole date still") << "en_US" << true << "7/4/1975" << QDate(1975, 7, 4) << "7/4/1975";
+        QTest::newRow("a field for whole dates") << "en_US" << false << "7/4" << QDate() << "7/4";
+        QTest::newRow("the year that stands for none") << "en_US" << true << "1604-07-04" << QDate() << "1604-07-04";
+    }
+    void daysWithoutAYear()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, accepts);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(locale));
+        DateField field;
+        field.setDateRange(QDate(1800, 1, 1), QDate(2026, 12, 15));
+        field.setAcceptsNoYear(accepts);
+        field.show();
+        field.lineEdit()->setText(typed);
+        emit field.lineEdit()->textEdited(typed);
+        QCOMPARE(field.hasAcceptableInput(), date.isValid());
+        QCOMPARE(field.date(), date);
+        emit field.lineEdit()->editingFinished();
+        QCOMPARE(field.lineEdit()->text(), shown);
+        if (date.isValid()) { // and shown so when set
+            field.setDate(QDate());
+            field.setDate(date);
+            QCOMPARE(field.lineEdit()->text(), shown);
+        }
+    }
+
+    // Through the binder: the stored form, the older one, and what typing stores.
+    void binderAndDaysWithoutAYear_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("typed"); // "-": not touched
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("stored form") << QVariant("1604-07-04 00:00:00") << "-" << QVariant("1604-07-04 00:00:00");
+        QTest::newRow("older form, untouched") << QVariant("--07-04") << "-" << QVariant("--07-04");
+        QTest::newRow("typed") << QVariant("1975-03-14 00:00:00") << "7/4" << QVariant("1604-07-04 00:00:00");
+    }
+    void binderAndDaysWithoutAYear()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, after);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        test::TestDb t;
+        t.db().exec("insert into BusinessCard (Card_ID, LastName, Birthday) values (1, 'Lee', @b)", {{"b", stored}});
+        DataSet ds(t.db());
+        ds.setSql("select Ids, LastName, Birthday from BusinessCard");
+        ds.open();
+        DateField field;
+        field.setDateRange(QDate(1800, 1, 1), QDate(2026, 12, 15));
+        field.setAcceptsNoYear(true);
+        FieldBinder binder(&ds);
+        binder.bind(&field, "Birthday");
+        if (typed == "-")
+            QCOMPARE(field.lineEdit()->text(), QString("7/4"));
+        binder.setReadOnly(false);
+        ds.edit();
+        ds.setValue("LastName", "Leigh");
+        if (typed != "-") {
+            field.lineEdit()->setText(typed);
+            emit field.lineEdit()->textEdited(typed);
+        }
+        ds.post();
+        QCOMPARE(t.db().scalar("select Birthday from BusinessCard"), after);
+    }
+
     void calendarOpensAtTheShownDateOrToday_data()
     {
         QTest::addColumn<QDate>("shown");

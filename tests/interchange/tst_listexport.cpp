@@ -137,6 +137,38 @@ private slots:
         QCOMPARE(sheet.displayText(3, 4), QString());
     }
 
+    // A birthday without a year is written as the list shows it, month and day, in every format.
+    void aBirthdayWithoutAYearAsTheListShowsIt_data()
+    {
+        QTest::addColumn<ListExportFormat>("format");
+        QTest::newRow("text") << ListExportFormat::Text;
+        QTest::newRow("web page") << ListExportFormat::Html;
+        QTest::newRow("workbook") << ListExportFormat::Excel;
+    }
+    void aBirthdayWithoutAYearAsTheListShowsIt()
+    {
+        QFETCH(ListExportFormat, format);
+        addCard(3, "Noyear", QVariant(), "1604-07-04 00:00:00", "2024-03-17 00:00:00");
+        addCard(4, "Older", QVariant(), "--12-31", "2024-03-17 00:00:00");
+        const ExportOutcome out = exportList(path("cards"), format, list(), kColumns, db());
+        QVERIFY(out.written);
+        QStringList birthdays;
+        if (format == ListExportFormat::Excel) {
+            const Worksheet sheet = readWorkbookFile(out.path);
+            for (int r = 2; r <= sheet.rowCount(); ++r)
+                birthdays << sheet.displayText(r, 4);
+        } else {
+            const QString text = QString::fromUtf8(readAll(out.path));
+            for (const char* day : {"1985-04-12", "07-04", "12-31"})
+                if (text.contains(QLatin1String(day)))
+                    birthdays << day;
+            QVERIFY(!text.contains("1604"));
+            QVERIFY(!text.contains("--12-31"));
+        }
+        birthdays.removeAll(QString());
+        QCOMPARE(birthdays, QStringList({"1985-04-12", "07-04", "12-31"}));
+    }
+
     void emptyListWritesHeadingsOnly_data()
     {
         QTest::addColumn<ListExportFormat>("format");

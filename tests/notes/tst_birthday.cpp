@@ -3,6 +3,7 @@
 // birthday banner's text.
 
 #include "foundation/Database.h"
+#include "foundation/YearlessDate.h"
 #include "notes/Birthday.h"
 #include "support/TestDb.h"
 
@@ -112,6 +113,42 @@ private Q_SLOTS:
                                    QStringLiteral("%1|No State|Beta|1975-01-02|5").arg(emptyState),
                                    QStringLiteral("%1|State One||1999-12-28|0").arg(positive)}));
         QVERIFY(comingBirthdays(db, today.addDays(-30), 7).isEmpty());
+    }
+
+    // A birthday without a year is announced like any other, in its stored form and in the
+    // form older versions stored; opening the file for writing converts the older form.
+    void aBirthdayWithoutAYearIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("days"); // -1: not announced
+        QTest::newRow("stored form") << "1604-07-04 00:00:00" << QDate(2026, 7, 1) << 3;
+        QTest::newRow("older form") << "--07-04" << QDate(2026, 7, 1) << 3;
+        QTest::newRow("today") << "1604-07-04 00:00:00" << QDate(2026, 7, 4) << 0;
+        QTest::newRow("across the new year") << "1604-01-02 00:00:00" << QDate(2026, 12, 30) << 3;
+        QTest::newRow("29 February in a common year") << "1604-02-29 00:00:00" << QDate(2027, 2, 26) << 2;
+        QTest::newRow("past") << "--07-04" << QDate(2026, 7, 5) << -1;
+    }
+    void aBirthdayWithoutAYearIsAnnounced()
+    {
+        QFETCH(QString, birthday);
+        QFETCH(QDate, today);
+        QFETCH(int, days);
+        test::TestDb t;
+        addCard(t.db(), QStringLiteral("Ann Lee"), QStringLiteral("Acme"), birthday);
+        for (bool converted : {false, true}) {
+            if (converted)
+                QCOMPARE(convertOlderYearlessBirthdays(t.db()), birthday.startsWith("--") ? 1 : 0);
+            const QList<RecBirthdayReminde> found = comingBirthdays(t.db(), today, 7);
+            QCOMPARE(found.size(), days < 0 ? 0 : 1);
+            if (days >= 0) {
+                QCOMPARE(found.front().RemainDays, days);
+                QVERIFY(birthdayBannerText(found).contains(QStringLiteral("[1]Ann Lee of Acme will have Birthday")));
+            }
+        }
+        QCOMPARE(t.db().scalar("select Birthday from BusinessCard").toString().left(5), QString("1604-"));
+        QCOMPARE(shownDateText(t.db().scalar("select Birthday from BusinessCard").toString()),
+                 birthday.startsWith("--") ? birthday.mid(2) : birthday.mid(5, 5));
     }
 
     // No fixed number of entries: everybody with a birthday ahead is announced.

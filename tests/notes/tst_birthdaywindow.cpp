@@ -99,6 +99,15 @@ private Q_SLOTS:
     }
 
     // The days ahead are read at every showing.
+    // A birthday without a year is listed with its month and day.
+    void aBirthdayWithoutAYearIsListed()
+    {
+        addCard("No Year", QDate(1604, 6, 17));
+        TFrm_BornReminder& w = open();
+        QCOMPARE(listedNames(), QStringList({"No Year"}));
+        QCOMPARE(w.DBGridEh1->model()->index(0, 2).data().toString(), QStringLiteral("06-17"));
+    }
+
     void emptyListAndTheDaysAhead()
     {
         addCard("Ann Lee", QDate(1980, 6, 17));

@@ -301,10 +301,11 @@ void TFrm_BCard::BtnSaveClick()
         return;
     if (!Edt_Birthday->hasAcceptableInput()) {
         ShowMsg(QStringLiteral("The Birthday \"%1\" is not a date between %2 and today. Type it as %3 or "
-                               "%4, or leave it empty.")
+                               "%4, as %5 when the year is not known, or leave it empty.")
                     .arg(Edt_Birthday->lineEdit()->text(), QString::number(Edt_Birthday->minimumDate().year()),
                          QLocale().toString(QDate(1975, 3, 14), DateField::displayFormat()),
-                         QStringLiteral("1975-03-14")),
+                         QStringLiteral("1975-03-14"),
+                         QLocale().toString(QDate(1975, 3, 14), DateField::monthDayFormat())),
                 kInformation, QStringLiteral("ok"));
         Edt_Birthday->setFocus();
         return;

@@ -1,6 +1,7 @@
 #include "cards/ui/CardListModel.h"
 
 #include "cards/ui/BandedHeader.h"
+#include "foundation/YearlessDate.h"
 
 #include <QColor>
 #include <QIcon>
@@ -91,12 +92,12 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const
         return f;
     }
     if (role == Qt::DisplayRole) {
-        // Dates are shown without the time of day where it carries nothing.
+        // Dates are shown without the time of day where it carries nothing, birthdays without
+        // a year as month and day.
         const QVariant v = DataSetModel::data(index, role);
         const QString s = v.toString();
-        if (s.size() == 19 && s.endsWith(QLatin1String(" 00:00:00")) && s.at(4) == QLatin1Char('-'))
-            return s.left(10);
-        return v;
+        const QString shown = shownDateText(s);
+        return shown.size() == s.size() ? v : QVariant(shown);
     }
     return DataSetModel::data(index, role);
 }

@@ -379,6 +379,7 @@ QWidget* TFrm_BCard::createFieldsPanel()
     Edt_Title->setMaxVisibleItems(25);
     Edt_Birthday = new DateField(panel);
     Edt_Birthday->setObjectName(QStringLiteral("Edt_Birthday"));
+    Edt_Birthday->setAcceptsNoYear(true); // many know the day, not the year
 
     Edt_Tel1 = lineEdit("Edt_Tel1", panel);
     Edt_Tel2 = lineEdit("Edt_Tel2", panel);

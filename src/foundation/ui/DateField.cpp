@@ -1,6 +1,7 @@
 #include "foundation/ui/DateField.h"
 
 #include "foundation/Services.h"
+#include "foundation/YearlessDate.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -98,6 +99,43 @@ QDate DateField::parse(const QString& text, const QDate& latest)
     return d;
 }
 
+QString DateField::monthDayFormat()
+{
+    // The year and the separator that ties it to the day or month go.
+    static const QRegularExpression year(QStringLiteral("^y+[^dM]*|[^dM]*y+"));
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    format.remove(year);
+    return format.trimmed();
+}
+
+QDate DateField::parseMonthDay(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (const QDate d = parseYearlessDate(t); d.isValid() && !t.startsWith(QString::number(kYearlessYear)))
+        return d;
+    // Read with a leap year added, so that 29 February is taken; "7/4" where the form shows
+    // "07/04" too.
+    QString format = monthDayFormat();
+    if (!format.contains(QLatin1String("MMM")))
+        format.replace(QLatin1String("MM"), QLatin1String("M"));
+    format.replace(QLatin1String("dd"), QLatin1String("d"));
+    const QDate d = QLocale().toDate(t + QStringLiteral(" 2000"), format + QStringLiteral(" yyyy"));
+    return d.isValid() ? yearlessDate(d.month(), d.day()) : QDate();
+}
+
+void DateField::setAcceptsNoYear(bool accepts)
+{
+    m_acceptsNoYear = accepts;
+    if (accepts)
+        m_edit->setToolTip(tr("Type a date such as %1 or %2, a day and month alone such as %3 when the year is "
+                              "not known, or leave the field empty.")
+                               .arg(QLocale().toString(QDate(1975, 3, 14), displayFormat()), QStringLiteral("1975-03-14"),
+                                    QLocale().toString(QDate(1975, 3, 14), monthDayFormat())));
+    markInput();
+}
+
 void DateField::setDate(const QDate& date)
 {
     m_date = date.isValid() ? date : QDate();
@@ -125,6 +163,8 @@ bool DateField::hasAcceptableInput() const
     const QString t = m_edit->text().trimmed();
     if (t.isEmpty())
         return true;
+    if (m_acceptsNoYear && parseMonthDay(t).isValid())
+        return true;
     const QDate d = parse(t, m_max);
     return d.isValid() && d >= m_min && d <= m_max;
 }
@@ -140,9 +180,12 @@ void DateField::takeTypedText()
         }
         return;
     }
-    const QDate d = parse(t, m_max);
-    if (!d.isValid() || d < m_min || d > m_max)
-        return; // not taken: the field stays marked until the text is a date
+    QDate d = m_acceptsNoYear ? parseMonthDay(t) : QDate();
+    if (!d.isValid()) {
+        d = parse(t, m_max);
+        if (!d.isValid() || d < m_min || d > m_max)
+            return; // not taken: the field stays marked until the text is a date
+    }
     if (d != m_date) {
         m_date = d;
         emit dateEdited(m_date);
@@ -159,7 +202,9 @@ void DateField::markInput()
 
 void DateField::showDateText()
 {
-    const QString text = m_date.isValid() ? QLocale().toString(m_date, displayFormat()) : QString();
+    const QString text = !m_date.isValid() ? QString()
+        : isYearless(m_date)                ? QLocale().toString(m_date, monthDayFormat())
+                                             : QLocale().toString(m_date, displayFormat());
     if (m_edit->text() != text)
         m_edit->setText(text);
     markInput();
@@ -183,7 +228,9 @@ void DateField::showCalendar()
     }
     m_calendar->setDateRange(m_min, m_max);
     QDate start = m_date;
-    if (!start.isValid())
+    if (isYearless(start)) // this year's day of it
+        start = QDate(Services::clock().now().date().year(), start.month(), start.day());
+    if (!start.isValid() || start < m_min || start > m_max)
         start = std::clamp(Services::clock().now().date(), m_min, m_max);
     m_calendar->setSelectedDate(start);
     m_calendar->setCurrentPage(start.year(), start.month());

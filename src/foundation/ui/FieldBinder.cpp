@@ -1,5 +1,6 @@
 #include "foundation/ui/FieldBinder.h"
 
+#include "foundation/YearlessDate.h"
 #include "foundation/ui/DateField.h"
 
 #include <QCheckBox>
@@ -112,7 +113,8 @@ void FieldBinder::showValue(const Binding& b)
         d->setDateTime(dt.isValid() ? dt : d->minimumDateTime()); // the minimum shows as empty
     } else if (auto* f = qobject_cast<DateField*>(w)) {
         const QDateTime dt = dateTimeFromDb(v);
-        f->setDate(dt.isValid() ? dt.date() : QDate());
+        // Older files held a birthday without a year as "--07-04".
+        f->setDate(dt.isValid() ? dt.date() : parseYearlessDate(v.toString()));
     }
     m_updating = false;
 }

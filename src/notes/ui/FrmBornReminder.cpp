@@ -6,6 +6,7 @@
 #include "foundation/DesktopLinks.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/YearlessDate.h"
 #include "cards/ui/BCardParts.h"
 #include "cards/ui/FrmBCard.h"
 #include "notes/Birthday.h"
@@ -33,9 +34,8 @@ public:
         if (role != Qt::DisplayRole)
             return v;
         const QString s = v.toString();
-        if (s.size() == 19 && s.endsWith(QLatin1String(" 00:00:00")) && s.at(4) == QLatin1Char('-'))
-            return s.left(10);
-        return v;
+        const QString shown = shownDateText(s); // a birthday without a year as month and day
+        return shown.size() == s.size() ? v : QVariant(shown);
     }
 };
 } // namespace
