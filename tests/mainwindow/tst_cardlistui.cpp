@@ -483,6 +483,25 @@ private slots:
         QCOMPARE(db().scalar("select caption from CardType where id=@i", {{"i", m_work}}).toString(), QString("Work"));
     }
 
+    // Birthdays show as dates, one without a year as month and day, in either stored form.
+    void birthdaysAsTheListShowsThem()
+    {
+        db().exec("update BusinessCard set Birthday='1985-04-12 00:00:00' where Card_ID=1");
+        db().exec("update BusinessCard set Birthday='1604-07-04 00:00:00' where Card_ID=2");
+        db().exec("update BusinessCard set Birthday='--12-31' where Card_ID=3");
+        list().loadList(CardList::rootItem());
+        CardListModel* m = list().model;
+        int column = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == "Birthday")
+                column = c;
+        QVERIFY(column >= 0);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, column).data().toString();
+        QCOMPARE(shown, QStringList({"1985-04-12", "07-04", "12-31"}));
+    }
+
     // Lists of a search include cards in the trash box: they are greyed and marked.
     void trashedCardsLookTrashed()
     {
