@@ -191,6 +191,17 @@ private slots:
         QCOMPARE(db().scalar("select Email0 from BusinessCard where LastName='Park'").toString(),
                  QString("kim@example.com"));
 
+        // Group entries and values with no field of their own are counted in the closing message.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Team\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\nBDAY;VALUE=text:circa 1800\r\n"
+                "EMAIL:a@x\r\nEMAIL:b@x\r\nEMAIL:c@x\r\nEND:VCARD\r\n");
+        f.close();
+        prompts().fileNames.enqueue(path);
+        action("Outlook1")->trigger();
+        QCOMPARE(prompts().lastText(), QString("1 Records have been Imported from Outlook\n1 group entry was skipped.\n"
+                                               "2 values with no field of their own were kept in Notes."));
+
         // A file that is no address book is named with the reason.
         prompts().fileNames.enqueue(m_tmp->filePath("cards.txt"));
         QFile other(m_tmp->filePath("cards.txt"));
