@@ -284,6 +284,31 @@ private Q_SLOTS:
         QCOMPARE(db().scalar("select count(*) from AlertList").toInt(), 0);
     }
 
+    // A database opened read-only: the pop-up shows the reminder and closes at the first Close,
+    // without trying to write (with a sound it would mark the reminder when the sound starts).
+    void readOnlyPopUpClosesWithoutWriting_data()
+    {
+        QTest::addColumn<bool>("withSound");
+        QTest::newRow("silent") << false;
+        QTest::newRow("with a sound") << true;
+    }
+    void readOnlyPopUpClosesWithoutWriting()
+    {
+        QFETCH(bool, withSound);
+        const QVariant sound = withSound ? QVariant(writeFile(m_dir->filePath("s.wav"), "RIFF")) : QVariant();
+        const qint32 r = addReminder("2026-06-15 10:00:05", 0, 0, 0, sound);
+        db().openReadOnly(m_app->database.path(), test::kTestKey);
+        QVERIFY(db().isReadOnly());
+        TFrm_AlertWindow w;
+        w.PubIds = r;
+        w.show();
+        QCOMPARE(w.DBMemo1->toPlainText(), QString("call Ann"));
+        w.Btn_Close->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_app->services.prompts->shown.isEmpty());
+        QCOMPARE(db().scalar("select Passflag from AlertList").toInt(), 0);
+    }
+
     void playCounts_data()
     {
         QTest::addColumn<int>("playTimes");
