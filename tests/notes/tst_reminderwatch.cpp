@@ -8,6 +8,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/SdlSound.h"
+#include "notes/ui/FrmAlertManage.h"
 #include "notes/ui/FrmAlertWindow.h"
 #include "notes/ui/ReminderWatch.h"
 #include "support/ScriptedServices.h"
@@ -237,6 +238,37 @@ private Q_SLOTS:
         QCOMPARE(m_watch->AlertRecCount(), 1);
         tickAt("2026-06-15 12:00:00");
         QCOMPARE(m_shown, QList<qint32>{later});
+    }
+
+    // The reminder editor stays open while the reminder it saved falls due: the reminder pops
+    // up all the same, whether or not the timer was running before.
+    void aReminderSavedInTheOpenEditorPopsUp_data()
+    {
+        QTest::addColumn<bool>("anotherAhead");
+        QTest::newRow("nothing else ahead, timer off") << false;
+        QTest::newRow("timer running for a later one") << true;
+    }
+    void aReminderSavedInTheOpenEditorPopsUp()
+    {
+        QFETCH(bool, anotherAhead);
+        if (anotherAhead)
+            addReminder("2026-06-15 12:00:00");
+        startWatching("2026-06-15 10:00:00");
+        QCOMPARE(m_timer->isActive(), anotherAhead);
+        TFrm_AlertManage editor;
+        m_watch->followEditor(&editor);
+        editor.show();
+        clock().fixedNow = at("2026-06-15 10:00:30");
+        editor.Btn_New->click();
+        editor.Ads_AlertList->setValue("AlertDate", "2026-06-15 10:01:00");
+        editor.Btn_Save->click();
+        const qint32 saved = db().scalar("select max(Ids) from AlertList").toInt();
+        QVERIFY(m_timer->isActive());
+        tickAt("2026-06-15 10:00:59");
+        QCOMPARE(m_shown, QList<qint32>{});
+        tickAt("2026-06-15 10:01:00");
+        QCOMPARE(m_shown, QList<qint32>{saved});
+        QVERIFY(editor.isVisible());
     }
 
     void theIdleTickDoesNoDatabaseWork()
