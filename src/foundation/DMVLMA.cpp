@@ -16,9 +16,8 @@ TDM_VLMA* TDM_VLMA::s_instance = nullptr;
 
 QString databasePassword(const QString& appFolder)
 {
-    const QByteArray env = qgetenv("VLM_DATABASE_PASSWORD");
-    if (!env.isEmpty())
-        return QString::fromUtf8(env);
+    if (const std::optional<QString> env = environmentKey())
+        return *env;
     const QString ini = deployFile(appFolder);
     const std::optional<QString> v = readDeployValue(ini, kDeploySection, kPasswordKey);
     if (v && !v->isEmpty())

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringConverter>
 
@@ -202,7 +203,25 @@ void writeDeployValues(const QString& file, const QString& section, const QList<
     writeWhole(file, text.lines.join(text.lineEnd) + text.lineEnd);
 }
 
-bool keyFromEnvironment() { return !qgetenv("VLM_DATABASE_PASSWORD").isEmpty(); }
+std::optional<QString> environmentKey()
+{
+    static QMutex guard;
+    static std::optional<QString> taken;
+    const QMutexLocker locked(&guard);
+    static const char* const name = "VLM_DATABASE_PASSWORD";
+    if (qEnvironmentVariableIsSet(name)) {
+        QByteArray value = qgetenv(name);
+        qunsetenv(name);
+        if (value.isEmpty())
+            taken.reset();
+        else
+            taken = QString::fromUtf8(value);
+        sodium_memzero(value.data(), size_t(value.size()));
+    }
+    return taken;
+}
+
+bool keyFromEnvironment() { return environmentKey().has_value(); }
 
 void openWithDeploymentKey(Database& db, const QString& appFolder, bool readOnly)
 {

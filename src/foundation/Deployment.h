@@ -40,7 +40,13 @@ std::optional<QString> readDeployValue(const QString& file, const QString& secti
 // only once it is complete and on the disk, readable by its owner only. Raises DbError on failure.
 void writeDeployValues(const QString& file, const QString& section, const QList<QPair<QString, QString>>& values);
 
-// Whether the key comes from the environment variable VLM_DATABASE_PASSWORD (set and not empty).
+// The key given in the environment variable VLM_DATABASE_PASSWORD (set and not empty). It is
+// taken out of the environment the first time it is asked for and kept in memory for the run,
+// so that no program this one starts (the desktop's file opener, the backup program) inherits
+// it; the programs ask for it first thing.
+std::optional<QString> environmentKey();
+
+// Whether the key comes from the environment variable VLM_DATABASE_PASSWORD (environmentKey()).
 bool keyFromEnvironment();
 
 // Opens the folder's database with its key (as databasePassword()), finishing a re-key that a

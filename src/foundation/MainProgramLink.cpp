@@ -8,7 +8,10 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vlm {
@@ -33,16 +36,44 @@ long peerUser(const QLocalSocket* socket)
     return long(cred.uid);
 }
 
-// Where the socket lives: the user's private runtime folder when there is one.
-QString socketFolder()
+// A folder of this user alone: a real folder (no link), owned by this user, closed to others.
+bool isPrivateFolder(const QByteArray& path, struct stat* st)
 {
-    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
-    return QDir::tempPath();
+    return ::lstat(path.constData(), st) == 0 && S_ISDIR(st->st_mode) && st->st_uid == ::geteuid()
+        && (st->st_mode & 077) == 0;
 }
 
 } // namespace
+
+QString privateSocketFolder(QString* error)
+{
+    // The user's runtime folder, made by the system for this user alone, when there is one.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, &st))
+        return QFile::decodeName(runtime);
+    // Otherwise a folder of the user's own in the temporary folder. Anybody may make a name
+    // there first, so the folder is used only when it is this user's and nobody else's.
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-%1").arg(::geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be made: %2.")
+                         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700); // ours, but opened to others by somebody: closed again
+    if (!isPrivateFolder(path, &st)) {
+        if (error)
+            *error = QStringLiteral("The folder %1 is not a folder of this user alone (another user's, a link, or "
+                                    "open to others), so Velmora does not use it.")
+                         .arg(QDir::toNativeSeparators(folder));
+        return QString();
+    }
+    return folder;
+}
 
 QString mainProgramServerName(const QString& appFolder)
 {
@@ -53,7 +84,8 @@ QString mainProgramServerName(const QString& appFolder)
     const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
     // The user is part of the name, so two users of one shared folder never meet here.
     const QString name = QStringLiteral("velmora-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(digest.left(24)));
-    return QDir(socketFolder()).filePath(name);
+    const QString socketFolder = privateSocketFolder();
+    return socketFolder.isEmpty() ? QString() : QDir(socketFolder).filePath(name);
 }
 
 MainProgramServer::MainProgramServer(const QString& appFolder, QObject* parent)
@@ -73,6 +105,10 @@ bool MainProgramServer::listen(QString* error)
     }
     if (m_server->isListening())
         return true;
+    if (m_name.isEmpty()) {
+        privateSocketFolder(error);
+        return false;
+    }
     QLocalServer::removeServer(m_name); // left by a run that died; the caller holds the lock
     if (m_server->listen(m_name))
         return true;
@@ -128,14 +164,23 @@ qint64 sendMainProgramRequest(const QString& appFolder, MainProgramRequest reque
                               QString* error)
 {
     QLocalSocket socket;
-    socket.connectToServer(mainProgramServerName(appFolder));
     auto fail = [&](const QString& why) -> qint64 {
         if (error)
             *error = why;
         return 0;
     };
+    const QString name = mainProgramServerName(appFolder);
+    if (name.isEmpty()) {
+        QString why;
+        privateSocketFolder(&why);
+        return fail(why);
+    }
+    socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return fail(socket.errorString());
+    // Only a program of this user is told anything.
+    if (peerUser(&socket) != long(::geteuid()))
+        return fail(QStringLiteral("The program at %1 runs as another user.").arg(QDir::toNativeSeparators(name)));
     socket.write(requestLine(request));
     if (!socket.waitForBytesWritten(timeoutMs))
         return fail(socket.errorString());

@@ -7,7 +7,8 @@
 //   END    the main program ends: an edit in progress is dropped, the database closed;
 //   RAISE  the main program shows its window and comes to the front (a second start does this).
 //
-// Only processes of the same user are listened to.
+// Only processes of the same user are listened to, and a client talks only to a program of its
+// own user.
 
 #include <QObject>
 #include <QString>
@@ -17,8 +18,15 @@ class QLocalSocket;
 
 namespace vlm {
 
+// The folder the sockets live in: the user's runtime folder (XDG_RUNTIME_DIR), else velmora-<uid>
+// in the temporary folder, made with mode 0700. Used only when it is a real folder owned by this
+// user and closed to others (one of the user's own that was opened is closed again), so that no
+// other user can take a socket's name. Empty, with the reason, when there is no such folder.
+QString privateSocketFolder(QString* error = nullptr);
+
 // The socket name for the main program of appFolder: the same folder (by any path that leads to
-// it) always gives the same name, another folder another one.
+// it) always gives the same name, another folder another one. Empty when there is no private
+// socket folder (then nothing listens and nothing is reached).
 QString mainProgramServerName(const QString& appFolder);
 
 enum class MainProgramRequest { End, Raise };

@@ -102,9 +102,13 @@ QString birthdayBannerText(const QList<RecBirthdayReminde>& birthdays)
     for (qsizetype i = 0; i < birthdays.size(); ++i) {
         const RecBirthdayReminde& b = birthdays[i];
         // Joined piece by piece: a name holding "%1" must stay as it is.
-        text += u'[' + QString::number(i + 1) + u']' + b.PName + QStringLiteral(" of ") + b.CName
-            + QStringLiteral(" will have Birthday  ") + QString::number(b.RemainDays)
-            + QStringLiteral(" Days later.\r") + QChar(0x0E);
+        text += u'[' + QString::number(i + 1) + u']' + b.PName + QStringLiteral(" of ") + b.CName;
+        if (b.RemainDays == 0)
+            text += QStringLiteral(" has Birthday today.\r");
+        else
+            text += QStringLiteral(" will have Birthday  ") + QString::number(b.RemainDays)
+                + QStringLiteral(" Days later.\r");
+        text += QChar(0x0E);
     }
     return text;
 }

@@ -35,8 +35,9 @@ QList<RecBirthdayReminde> comingBirthdays(Database& db, const QDate& today, int 
 
 // The birthday banner's text: "THERE ISN'T ANY BIRTHDAY OF ANYBODY RECENTLY." and a carriage
 // return when there is none; otherwise, for each birthday i from 1,
-// "[i]<PName> of <CName> will have Birthday  <RemainDays> Days later." followed by a carriage
-// return and the character U+000E.
+// "[i]<PName> of <CName> will have Birthday  <RemainDays> Days later." ("[i]<PName> of <CName>
+// has Birthday today." for a birthday today) followed by a carriage return and the character
+// U+000E.
 QString birthdayBannerText(const QList<RecBirthdayReminde>& birthdays);
 
 // Stores the number of days ahead: in the shared state and in the settings file (section

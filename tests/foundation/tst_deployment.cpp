@@ -1,10 +1,12 @@
 // The deployment settings file: values read literally, names in any letter case, the encodings
 // a text editor may save it in, and writing one key without disturbing the rest.
 
+#include "foundation/DMVLMA.h"
 #include "foundation/Database.h"
 #include "foundation/Deployment.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,27 @@ private slots:
         QCOMPARE(readFile(path), after);
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
+    }
+
+    // The key given in the environment is the key of the whole run, and no program started
+    // afterwards sees it.
+    void environmentKeyIsNotPassedOn()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("deploy.ini"), "[Deployment]\nDatabasePassword=from-file\n");
+        qputenv("VLM_DATABASE_PASSWORD", "from-env");
+        QCOMPARE(databasePassword(dir.path()), QString("from-env"));
+        QVERIFY(!qEnvironmentVariableIsSet("VLM_DATABASE_PASSWORD"));
+        QCOMPARE(databasePassword(dir.path()), QString("from-env"));
+        QVERIFY(keyFromEnvironment());
+        QProcess child;
+        child.start("/bin/sh", {"-c", "printf %s \"${VLM_DATABASE_PASSWORD-none}\""});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("none"));
+        // Set empty, it means "use deploy.ini" again.
+        qputenv("VLM_DATABASE_PASSWORD", "");
+        QCOMPARE(databasePassword(dir.path()), QString("from-file"));
+        QVERIFY(!keyFromEnvironment());
     }
 };
 

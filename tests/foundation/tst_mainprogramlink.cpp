@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vlm;
@@ -31,6 +32,31 @@ qint64 requestFromAside(const QString& folder, MainProgramRequest request, QStri
     delete t;
     return pid;
 }
+
+// Sets an environment variable for a test's lifetime and puts the old value back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
 
 } // namespace
 
@@ -116,6 +142,73 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(server.listen(&error), qPrintable(error));
         QCOMPARE(requestFromAside(folder.path(), MainProgramRequest::Raise), QCoreApplication::applicationPid());
+    }
+
+    // Without a runtime folder of the user's the socket goes into a folder of the user's own in
+    // the temporary folder; a folder of that name that is not the user's alone is never used,
+    // so no other user can take the name and receive the backup program's requests.
+    void socketFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: "unset", "private", "open"
+        QTest::addColumn<QString>("found");   // what is found in the temporary folder
+        QTest::addColumn<QString>("used");    // "runtime", "own", or "none"
+        QTest::newRow("no runtime folder, made") << "unset" << "nothing" << "own";
+        QTest::newRow("no runtime folder, ours opened to others") << "unset" << "open" << "own";
+        QTest::newRow("no runtime folder, a link") << "unset" << "link" << "none";
+        QTest::newRow("no runtime folder, another user's") << "unset" << "other user" << "none";
+        QTest::newRow("runtime folder") << "private" << "nothing" << "runtime";
+        QTest::newRow("runtime folder open to others") << "open" << "nothing" << "own";
+    }
+    void socketFolderIsTheUsersAlone()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, found);
+        QFETCH(QString, used);
+        if (found == "other user" && ::geteuid() != 0)
+            QSKIP("only the administrator can make a folder of another user");
+        QTemporaryDir temp;
+        QTemporaryDir runtimeDir;
+        QVERIFY(::chmod(QFile::encodeName(runtimeDir.path()).constData(), runtime == "open" ? 0777 : 0700) == 0);
+        EnvironmentValue tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+        EnvironmentValue xdg("XDG_RUNTIME_DIR",
+                             runtime == "unset" ? QByteArray() : QFile::encodeName(runtimeDir.path()));
+        const QString own = temp.filePath(QString("velmora-%1").arg(::geteuid()));
+        const QByteArray ownBytes = QFile::encodeName(own);
+        if (found == "open") {
+            QVERIFY(::mkdir(ownBytes.constData(), 0700) == 0);
+            QVERIFY(::chmod(ownBytes.constData(), 0777) == 0);
+        } else if (found == "link") {
+            QVERIFY(QDir(temp.path()).mkdir("elsewhere"));
+            QVERIFY(QFile::link(temp.filePath("elsewhere"), own));
+        } else if (found == "other user") {
+            QVERIFY(::mkdir(ownBytes.constData(), 0700) == 0);
+            QVERIFY(::chown(ownBytes.constData(), 65534, 65534) == 0);
+        }
+
+        QTemporaryDir app;
+        MainProgramServer server(app.path());
+        QString error;
+        const bool listening = server.listen(&error);
+        const QString name = mainProgramServerName(app.path());
+        QString sent;
+        const qint64 answered = requestFromAside(app.path(), MainProgramRequest::Raise, &sent);
+        if (used == "none") {
+            QVERIFY(!listening);
+            QVERIFY2(error.contains(own), qPrintable(error));
+            QVERIFY(name.isEmpty());
+            QCOMPARE(answered, 0);
+            QVERIFY(!sent.isEmpty());
+            return;
+        }
+        QVERIFY2(listening, qPrintable(error));
+        QCOMPARE(answered, QCoreApplication::applicationPid());
+        const QString folder = used == "runtime" ? runtimeDir.path() : own;
+        QCOMPARE(QFileInfo(name).absolutePath(), folder);
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
     }
 
     void lockIsHeldByOneAtATime()

@@ -106,10 +106,10 @@ private Q_SLOTS:
         const QString so = QString(QChar(0x0E));
         QTest::newRow("seven days by default")
             << QByteArray() << "[1]Ann Lee of Acme will have Birthday  2 Days later.\r" + so
-                                   + "[2]Bob of Acme will have Birthday  0 Days later.\r" + so
+                                   + "[2]Bob of Acme has Birthday today.\r" + so
             << 2;
         QTest::newRow("today only") << QByteArray("[BIRREMDAYS OPTION]\nBIRREMAHEADDAYS=0\n")
-                                    << "[1]Bob of Acme will have Birthday  0 Days later.\r" + so << 1;
+                                    << "[1]Bob of Acme has Birthday today.\r" + so << 1;
         QTest::newRow("nobody") << QByteArray("[BIRREMDAYS OPTION]\nBIRREMAHEADDAYS=-1\n")
                                 << "THERE ISN'T ANY BIRTHDAY OF ANYBODY RECENTLY." << 0;
     }

@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QList<RecBirthdayReminde> found = comingBirthdays(t.db(), today, 0);
         QCOMPARE(found.size(), 120);
         QCOMPARE(found.last().PName, QStringLiteral("P119"));
-        QVERIFY(birthdayBannerText(found).contains(QStringLiteral("[120]P119 of C will have Birthday  0 Days later.\r")));
+        QVERIFY(birthdayBannerText(found).contains(QStringLiteral("[120]P119 of C has Birthday today.\r")));
     }
 
     void bannerText_data()
@@ -175,7 +175,12 @@ private Q_SLOTS:
                                 << QStringLiteral("THERE ISN'T ANY BIRTHDAY OF ANYBODY RECENTLY.\r");
         QTest::newRow("one") << QList<RecBirthdayReminde>{{7, QStringLiteral("Ann Lee"), QStringLiteral("Acme"),
                                                            QDate(1980, 1, 2), 0}}
-                             << QStringLiteral("[1]Ann Lee of Acme will have Birthday  0 Days later.\r") + so;
+                             << QStringLiteral("[1]Ann Lee of Acme has Birthday today.\r") + so;
+        QTest::newRow("today, tomorrow")
+            << QList<RecBirthdayReminde>{{7, QStringLiteral("Ann"), QStringLiteral("Acme"), QDate(1980, 1, 2), 0},
+                                         {9, QStringLiteral("Bob"), QStringLiteral("Acme"), QDate(1980, 1, 3), 1}}
+            << QStringLiteral("[1]Ann of Acme has Birthday today.\r") + so
+                   + QStringLiteral("[2]Bob of Acme will have Birthday  1 Days later.\r") + so;
         QTest::newRow("two, names as they stand")
             << QList<RecBirthdayReminde>{{7, QStringLiteral("Zoë %1"), QString(), QDate(1980, 1, 2), 3},
                                          {9, QString(), QStringLiteral("B & %2"), QDate(1980, 1, 2), 12}}

@@ -72,26 +72,29 @@ private Q_SLOTS:
         addCard("Ann Lee", QDate(1980, 6, 17));
         addCard("Trashed", QDate(1980, 6, 16), QString(), -1);
         addCard("Later", QDate(1980, 6, 30));
+        addCard("Cid", QDate(1990, 6, 20));
         const qint64 bob = addCard("Bob Ray", QDate(1975, 6, 15), "bob@x.com", QVariant());
+        addCard("Dee", QDate(2001, 6, 17));
         TFrm_BornReminder& w = open();
         QCOMPARE(w.windowTitle(), QStringLiteral("Birthday Reminder"));
         QCOMPARE(w.Lbl_Title->text(), QStringLiteral("Birthday Reminder"));
-        QCOMPARE(listedNames(), QStringList({"Ann Lee", "Bob Ray"}));
+        // The soonest first: today, in two days (two cards, in the order they were made), in five.
+        QCOMPARE(listedNames(), QStringList({"Bob Ray", "Ann Lee", "Dee", "Cid"}));
         QStringList headers;
         for (int c = 0; c < w.DBGridEh1->model()->columnCount(); ++c)
             headers << w.DBGridEh1->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, QStringList({"FullName", "CompanyName0", "Birthday", "Email0", "CardType", "Tel0",
-                                       "MobileNo", "Fax0", "Ids", "NickName", "Firstname", "LastName", "Card_ID"}));
+        QCOMPARE(headers, QStringList({"Name", "Company", "Birthday", "Email 1", "Category", "Tel 1", "Mobile", "Fax 1",
+                                       "Record No.", "Nick Name", "First Name", "Last Name", "Card No."}));
         QAbstractItemModel* model = w.DBGridEh1->model();
-        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("1975-06-15"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("1975-06-15"));
         // The caption of the card's category, here the root item.
-        QCOMPARE(model->index(1, 4).data().toString(),
+        QCOMPARE(model->index(0, 4).data().toString(),
                  m_app->db().scalar(QStringLiteral("select caption from CardType where id=1")).toString());
-        QVERIFY(!model->index(1, 4).data().toString().isEmpty());
-        QCOMPARE(model->index(1, 8).data().toLongLong(), bob);
-        QCOMPARE(w.Lbl_state->text(), QStringLiteral("Record: 1 / 2"));
+        QVERIFY(!model->index(0, 4).data().toString().isEmpty());
+        QCOMPARE(model->index(0, 8).data().toLongLong(), bob);
+        QCOMPARE(w.Lbl_state->text(), QStringLiteral("Record: 1 / 4"));
         w.Ads_Birthday->next();
-        QCOMPARE(w.Lbl_state->text(), QStringLiteral("Record: 2 / 2"));
+        QCOMPARE(w.Lbl_state->text(), QStringLiteral("Record: 2 / 4"));
         QCOMPARE(w.DBGridEh1->currentIndex().row(), 1);
         QVERIFY(!w.Btn_SendEmail2->isVisible());
         QCOMPARE(w.Btn_CheckInfo->text(), QStringLiteral("Check Info"));

@@ -8,6 +8,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/SdlSound.h"
+#include "notes/ui/FrmAlertManage.h"
 #include "notes/ui/FrmAlertWindow.h"
 #include "notes/ui/ReminderWatch.h"
 #include "support/ScriptedServices.h"
@@ -239,6 +240,37 @@ private Q_SLOTS:
         QCOMPARE(m_shown, QList<qint32>{later});
     }
 
+    // The reminder editor stays open while the reminder it saved falls due: the reminder pops
+    // up all the same, whether or not the timer was running before.
+    void aReminderSavedInTheOpenEditorPopsUp_data()
+    {
+        QTest::addColumn<bool>("anotherAhead");
+        QTest::newRow("nothing else ahead, timer off") << false;
+        QTest::newRow("timer running for a later one") << true;
+    }
+    void aReminderSavedInTheOpenEditorPopsUp()
+    {
+        QFETCH(bool, anotherAhead);
+        if (anotherAhead)
+            addReminder("2026-06-15 12:00:00");
+        startWatching("2026-06-15 10:00:00");
+        QCOMPARE(m_timer->isActive(), anotherAhead);
+        TFrm_AlertManage editor;
+        m_watch->followEditor(&editor);
+        editor.show();
+        clock().fixedNow = at("2026-06-15 10:00:30");
+        editor.Btn_New->click();
+        editor.Ads_AlertList->setValue("AlertDate", "2026-06-15 10:01:00");
+        editor.Btn_Save->click();
+        const qint32 saved = db().scalar("select max(Ids) from AlertList").toInt();
+        QVERIFY(m_timer->isActive());
+        tickAt("2026-06-15 10:00:59");
+        QCOMPARE(m_shown, QList<qint32>{});
+        tickAt("2026-06-15 10:01:00");
+        QCOMPARE(m_shown, QList<qint32>{saved});
+        QVERIFY(editor.isVisible());
+    }
+
     void theIdleTickDoesNoDatabaseWork()
     {
         addReminder("2026-06-15 11:00:00");
@@ -282,6 +314,31 @@ private Q_SLOTS:
         QCOMPARE(w.DBMemo1->toPlainText(), QString());
         w.Btn_Close->click();
         QCOMPARE(db().scalar("select count(*) from AlertList").toInt(), 0);
+    }
+
+    // A database opened read-only: the pop-up shows the reminder and closes at the first Close,
+    // without trying to write (with a sound it would mark the reminder when the sound starts).
+    void readOnlyPopUpClosesWithoutWriting_data()
+    {
+        QTest::addColumn<bool>("withSound");
+        QTest::newRow("silent") << false;
+        QTest::newRow("with a sound") << true;
+    }
+    void readOnlyPopUpClosesWithoutWriting()
+    {
+        QFETCH(bool, withSound);
+        const QVariant sound = withSound ? QVariant(writeFile(m_dir->filePath("s.wav"), "RIFF")) : QVariant();
+        const qint32 r = addReminder("2026-06-15 10:00:05", 0, 0, 0, sound);
+        db().openReadOnly(m_app->database.path(), test::kTestKey);
+        QVERIFY(db().isReadOnly());
+        TFrm_AlertWindow w;
+        w.PubIds = r;
+        w.show();
+        QCOMPARE(w.DBMemo1->toPlainText(), QString("call Ann"));
+        w.Btn_Close->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_app->services.prompts->shown.isEmpty());
+        QCOMPARE(db().scalar("select Passflag from AlertList").toInt(), 0);
     }
 
     void playCounts_data()

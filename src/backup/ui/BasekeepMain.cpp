@@ -1,6 +1,7 @@
 #include "backup/ui/BasekeepMain.h"
 
 #include "backup/ui/FrmDBBackup.h"
+#include "foundation/Deployment.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/Services.h"
 #include "foundation/ui/QtServices.h"
@@ -12,6 +13,8 @@ namespace vlm {
 
 int basekeepMain(int argc, char** argv)
 {
+    // Out of the environment before anything can start another program.
+    environmentKey();
     VlmApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora Backup"));
     QApplication::setApplicationDisplayName(QString());

@@ -178,6 +178,7 @@ void TFrm_Main::Btn_ReminderClick()
         ? Ads_AlertList->value(QStringLiteral("Ids")).toInt()
         : 0;
     editor->PubAlertManageRecno = &PubAlertManageRecno;
+    reminderWatch->followEditor(editor);
     editor->exec(); // released when it closes
     if (Ads_AlertList->isOpen())
         reloadReminderList(PubAlertManageRecno);

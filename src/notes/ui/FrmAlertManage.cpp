@@ -381,6 +381,7 @@ bool TFrm_AlertManage::saveRecord()
         ShowMsg(e.message(), kInfo, QStringLiteral("error"));
         return false;
     }
+    Q_EMIT remindersChanged();
     return true;
 }
 
@@ -397,6 +398,7 @@ void TFrm_AlertManage::Btn_DelClick()
     if (ShowMsg(QStringLiteral("Do you Confirm to Delete Current Record?"), kInfo, QStringLiteral("okcancel")) == MsgCancel)
         return;
     Ads_AlertList->remove();
+    Q_EMIT remindersChanged();
 }
 
 void TFrm_AlertManage::Btn_BrowseClick()

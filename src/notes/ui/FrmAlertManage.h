@@ -101,6 +101,10 @@ public Q_SLOTS:
     void Btn_CloseClick();
     void reject() override;
 
+Q_SIGNALS:
+    // A reminder was saved or deleted: whoever watches the coming reminders reads them again.
+    void remindersChanged();
+
 protected Q_SLOTS:
     void FormClose(QCloseEvent* event) override;
 

@@ -175,6 +175,10 @@ void TFrm_AlertWindow::markPassed()
     if (m_passMarked || !Ads_Alert->isOpen() || Ads_Alert->isEmpty())
         return;
     m_passMarked = true;
+    // A database the program may not change keeps the reminder as it is: the pop-up only shows
+    // it and closes.
+    if (conn().isReadOnly())
+        return;
     Ads_Alert->edit();
     Ads_Alert->setValue(QStringLiteral("Passflag"), 1);
     Ads_Alert->post();

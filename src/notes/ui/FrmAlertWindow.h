@@ -3,7 +3,8 @@
 // window, and plays its sound as often as the reminder says (0: over and over until Stop or
 // Close). Only a playback that ended by itself counts; Stop and Close never start the sound
 // again. A sound that cannot be played leaves the reminder shown, silently, with a line that
-// says so. However the window is closed, the reminder is marked as passed.
+// says so. However the window is closed, the reminder is marked as passed (unless the database
+// is open read-only: then nothing is written).
 
 #include <QDialog>
 

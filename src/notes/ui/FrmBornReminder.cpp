@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace vlm {
 
 namespace {
@@ -56,11 +59,17 @@ TFrm_BornReminder::TFrm_BornReminder(QWidget* parent)
     Ads_Birthday = new DataSet(conn(), this);
     Ads_Birthday->setObjectName(QStringLiteral("Ads_Birthday"));
     m_model = new BirthdayListModel(Ads_Birthday, this);
-    // Titled with the column names, as the list has always been.
+    // The columns and their headings, worded as the card list words them.
     QList<DataSetModel::Column> columns;
-    for (const char* field : {"FullName", "CompanyName0", "Birthday", "Email0", "CardType", "Tel0", "MobileNo",
-                              "Fax0", "Ids", "NickName", "Firstname", "LastName", "Card_ID"})
-        columns.append({QString::fromUtf8(field), QString::fromUtf8(field)});
+    const std::pair<const char*, const char*> listed[] = {
+        {"FullName", "Name"},       {"CompanyName0", "Company"}, {"Birthday", "Birthday"},
+        {"Email0", "Email 1"},      {"CardType", "Category"},    {"Tel0", "Tel 1"},
+        {"MobileNo", "Mobile"},     {"Fax0", "Fax 1"},           {"Ids", "Record No."},
+        {"NickName", "Nick Name"},  {"Firstname", "First Name"}, {"LastName", "Last Name"},
+        {"Card_ID", "Card No."},
+    };
+    for (const auto& [field, heading] : listed)
+        columns.append({QString::fromUtf8(field), QString::fromUtf8(heading)});
     m_model->setColumns(columns);
 
     DBGridEh1 = new QTableView(this);
@@ -132,8 +141,11 @@ TFrm_BornReminder::TFrm_BornReminder(QWidget* parent)
 QString TFrm_BornReminder::birthdayQuery(const QList<qint64>& ids)
 {
     QStringList keys;
-    for (qint64 id : ids)
-        keys << QString::number(id);
+    QString order;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        keys << QString::number(ids[i]);
+        order += QStringLiteral(" when %1 then %2").arg(ids[i]).arg(i);
+    }
     // The keys are numbers read from the database, never typed, so they may stand in the text.
     return QStringLiteral("select a.Ids, a.Card_ID, a.NickName, a.Firstname, a.LastName, a.FullName, "
                           "a.CompanyName0, a.Birthday, "
@@ -141,8 +153,8 @@ QString TFrm_BornReminder::birthdayQuery(const QList<qint64>& ids)
                           "a.Email0, a.Tel0, a.MobileNo, a.Fax0, a.Zipcode0, a.Zipcode1 "
                           "from BusinessCard a "
                           "where (a.RecState>=0 or a.RecState is null) and a.Birthday is not null "
-                          "and a.Ids in (%1) order by a.Ids")
-        .arg(keys.join(u','));
+                          "and a.Ids in (%1) order by case a.Ids%2 end, a.Ids")
+        .arg(keys.join(u','), order);
 }
 
 void TFrm_BornReminder::showEvent(QShowEvent* event)
@@ -161,8 +173,13 @@ void TFrm_BornReminder::FormShow()
     Lbl_state->setText(QStringLiteral("Records: 0 / 0"));
     if (coming.isEmpty())
         return; // the list stays closed and empty
+    // The soonest birthday first; on the same day, in the order of the cards' keys.
+    QList<RecBirthdayReminde> byDay = coming;
+    std::stable_sort(byDay.begin(), byDay.end(), [](const RecBirthdayReminde& a, const RecBirthdayReminde& b) {
+        return a.RemainDays < b.RemainDays;
+    });
     QList<qint64> ids;
-    for (const RecBirthdayReminde& b : coming)
+    for (const RecBirthdayReminde& b : byDay)
         ids << b.Ids;
     Ads_Birthday->setSql(birthdayQuery(ids));
     Ads_Birthday->open();

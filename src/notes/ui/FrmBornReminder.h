@@ -33,7 +33,7 @@ public:
 
     DataSet* Ads_Birthday = nullptr;
 
-    // The query that lists the given cards with their contact data, in the order of their keys.
+    // The query that lists the given cards with their contact data, in the order given.
     static QString birthdayQuery(const QList<qint64>& ids);
 
 public Q_SLOTS:

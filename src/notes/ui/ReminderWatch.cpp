@@ -2,6 +2,7 @@
 
 #include "foundation/DMVLMA.h"
 #include "foundation/Services.h"
+#include "notes/ui/FrmAlertManage.h"
 #include "notes/ui/FrmAlertWindow.h"
 
 #include <QTimer>
@@ -38,6 +39,11 @@ void TReminderWatch::watch()
     LoadAlertRec();
     if (m_list.count() > 0)
         m_timer->start();
+}
+
+void TReminderWatch::followEditor(TFrm_AlertManage* editor)
+{
+    connect(editor, &TFrm_AlertManage::remindersChanged, this, &TReminderWatch::watch);
 }
 
 void TReminderWatch::Timer_AlertListTimer()

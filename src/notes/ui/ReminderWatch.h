@@ -16,6 +16,8 @@ class QTimer;
 
 namespace vlm {
 
+class TFrm_AlertManage;
+
 class TReminderWatch : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +29,9 @@ public:
     void LoadAlertRec();
     // LoadAlertRec, then switches the timer on when any reminder is coming; never off.
     void watch();
+    // Reads the reminders again whenever the reminder editor saves or deletes one, so that a
+    // reminder saved while the editor is open pops up when it falls due.
+    void followEditor(TFrm_AlertManage* editor);
 
     int AlertRecCount() const { return m_list.count(); }
     const ComingReminders& AlertRec() const { return m_list; }
