@@ -306,8 +306,8 @@ std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>
                 const QString text = v.toString();
                 bool withTime = false;
                 const std::optional<double> serial = storedDateSerial(text, &withTime);
-                cell = serial && !parseYearlessDate(text).isValid() ? XlsCell::ofDateSerial(*serial, withTime)
-                                                                     : XlsCell::ofText(shownDateText(text));
+                // A birthday without a year (no serial: before 1900) as the list shows it.
+                cell = serial ? XlsCell::ofDateSerial(*serial, withTime) : XlsCell::ofText(shownDateText(text));
                 break;
             }
             case ExportColumn::Text:
