@@ -4,8 +4,10 @@
 #include "foundation/Services.h"
 #include "interchange/ReportXml.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 
 #include <algorithm>
@@ -15,14 +17,30 @@ namespace vlm {
 
 namespace {
 
+// The picture in the bytes; a null image when they hold none this program reads, or one too
+// large to hold (its size is read from the header before anything is decoded).
 QImage imageFromBytes(const QByteArray& bytes)
 {
-    if (bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
-        if (const std::optional<Bitmap24> b = decodeJpeg(bytes))
-            return b->toImage();
+    if (bytes.isEmpty())
         return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kReportMaxPicturePixels)
+        return QImage();
+    if (bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
+        const std::optional<Bitmap24> b = decodeJpeg(bytes);
+        if (!b || qint64(b->width) * b->height > kReportMaxPicturePixels)
+            return QImage();
+        return b->toImage();
     }
-    return QImage::fromData(bytes);
+    reader.setAllocationLimit(int(kReportMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    QImage image = reader.read();
+    if (qint64(image.width()) * image.height() > kReportMaxPicturePixels)
+        return QImage();
+    return image;
 }
 
 } // namespace
@@ -43,6 +61,7 @@ struct PreparedReport::CompiledText {
 PreparedReport::PreparedReport()
     : m_template(std::make_shared<ReportTemplate>())
 {
+    m_fileImages.setMaxCost(kReportPictureCacheKb);
 }
 
 PreparedReport::PreparedReport(ReportTemplate report, ReportData data, QDate today)
@@ -50,6 +69,7 @@ PreparedReport::PreparedReport(ReportTemplate report, ReportData data, QDate tod
     , m_data(std::move(data))
     , m_today(today)
 {
+    m_fileImages.setMaxCost(kReportPictureCacheKb);
     plan();
     compile();
 }
@@ -257,17 +277,14 @@ QString PreparedReport::textOf(const ReportObject& object, const ReportPlacedBan
 
 QImage PreparedReport::fileImage(const QString& file) const
 {
-    auto it = m_fileImages.constFind(file);
-    if (it != m_fileImages.cend())
-        return *it;
+    if (const QImage* cached = m_fileImages.object(file))
+        return *cached;
     QString path = file;
     if (QFileInfo(file).isRelative() && !m_template->fileName.isEmpty())
         path = QFileInfo(m_template->fileName).dir().filePath(file);
-    QImage image;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        image = imageFromBytes(f.readAll());
-    m_fileImages.insert(file, image);
+    const QImage image = imageFromBytes(readReportInputFile(path, kReportMaxPictureBytes));
+    const qint64 kb = image.sizeInBytes() / 1024;
+    m_fileImages.insert(file, new QImage(image), int(std::clamp<qint64>(kb, 1, kReportPictureCacheKb)));
     return image;
 }
 

@@ -14,11 +14,16 @@
 #include "support/TestDb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+
+#include <sys/stat.h>
 
 using namespace vlm;
 
@@ -335,6 +340,10 @@ private Q_SLOTS:
         QTest::newRow("odd dash pattern")
             << wrap("<page><band kind=\"page-header\"><line line-style=\"3 1 2\"/></band></page>") << "pairs" << 1;
         QTest::newRow("unfinished file") << QByteArray("<velmora-report version=\"1\"><page>") << "" << 1;
+        QTest::newRow("page longer than any paper")
+            << wrap("<page width=\"210\" height=\"1200.5\"/>") << "\"height\" of <page> must lie between 1 and 1200" << 1;
+        QTest::newRow("page wider than any paper")
+            << wrap("\n<page width=\"10000\" height=\"297\"/>") << "\"width\" of <page> must lie between 1 and 1200" << 2;
     }
     void readErrors()
     {
@@ -690,6 +699,145 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(300, 330)), QColor(Qt::white));
     }
 
+    // A picture file named by a template or a card field is read only when it is a regular file
+    // of a bounded size: a pipe would hang the program, a device fill its memory.
+    void pictureFilesAreReadOnlyWhenSafe_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // a part of the reason; empty: the picture is drawn
+        QTest::newRow("picture") << "picture" << "";
+        QTest::newRow("pipe without a writer") << "fifo" << "not a regular file";
+        QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
+        QTest::newRow("terminal device") << "/dev/tty" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "not a regular file";
+        QTest::newRow("too large") << "large" << "larger than";
+        QTest::newRow("missing") << "missing" << "No such file";
+    }
+    void pictureFilesAreReadOnlyWhenSafe()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QString path = dir.filePath("logo.png");
+        if (kind == "picture") {
+            QImage logo(20, 10, QImage::Format_RGB32);
+            logo.fill(QColor(0, 0, 255));
+            QVERIFY(logo.save(path));
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind.startsWith("/dev/")) {
+            path = kind;
+            if (!QFileInfo::exists(path))
+                QSKIP("no such device here");
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("logo.png"));
+        } else if (kind == "large") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kReportMaxPictureBytes + 1)); // sparse: costs no disk
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QByteArray bytes = readReportInputFile(path, kReportMaxPictureBytes, &error);
+        if (problem.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(!bytes.isEmpty());
+        } else {
+            QVERIFY2(error.contains(problem), qPrintable(error));
+            QVERIFY(bytes.isEmpty());
+        }
+
+        // The same file named by the template and by a card field: the page is drawn at once,
+        // with the picture only where it could be read.
+        QFile t(dir.filePath("t.fr3"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(wrap(QStringLiteral("<page width=\"40\" height=\"20\" left-margin=\"0\" top-margin=\"0\" "
+                                    "right-margin=\"0\" bottom-margin=\"0\"><band kind=\"page-header\" height=\"20\">"
+                                    "<picture x=\"0\" y=\"0\" width=\"20\" height=\"10\" file=\"%1\" fit=\"stretch\"/>"
+                                    "<picture x=\"20\" y=\"0\" width=\"20\" height=\"10\" field=\"Photo\" fit=\"stretch\"/>"
+                                    "</band></page>")
+                         .arg(path.toHtmlEscaped())
+                         .toUtf8()));
+        t.close();
+        ReportData data;
+        data.add(currentCardDataSetName(),
+                 std::make_shared<ReportTableSource>(QStringList{"Photo"}, QList<QVariantList>{{path}}));
+        const PreparedReport r(loadReportFile(t.fileName()), data);
+        QCOMPARE(r.pageCount(), 1);
+        const QImage image = renderReportPage(r, 0, 254);
+        const QColor expected = problem.isEmpty() ? QColor(0, 0, 255) : QColor(Qt::white);
+        QCOMPARE(QColor(image.pixel(100, 50)), expected);
+        QCOMPARE(QColor(image.pixel(300, 50)), expected);
+        QVERIFY2(clock.elapsed() < 20000, "reading the picture waited");
+    }
+
+    // A picture file within the size limit whose picture would be too large to hold is not
+    // drawn either: its header says how large it is before anything is decoded.
+    void picturesTooLargeToHoldAreNotDrawn()
+    {
+        QTemporaryDir dir;
+        const int side = int(std::ceil(std::sqrt(double(kReportMaxPicturePixels)))) + 1;
+        QImage wide(side, 2, QImage::Format_RGB32); // as wide, but few pixels
+        wide.fill(QColor(0, 0, 255));
+        QVERIFY(wide.save(dir.filePath("wide.png")));
+        QImage big(side, side, QImage::Format_Mono);
+        big.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+        big.fill(1);
+        QVERIFY(big.save(dir.filePath("big.png")));
+        QVERIFY(QFileInfo(dir.filePath("big.png")).size() < kReportMaxPictureBytes);
+        QFile t(dir.filePath("t.fr3"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(wrap("<page width=\"40\" height=\"20\" left-margin=\"0\" top-margin=\"0\" right-margin=\"0\" "
+                     "bottom-margin=\"0\"><band kind=\"page-header\" height=\"20\">"
+                     "<rect x=\"20\" y=\"0\" width=\"20\" height=\"10\" fill=\"#00ff00\"/>"
+                     "<picture x=\"0\" y=\"0\" width=\"20\" height=\"10\" file=\"wide.png\" fit=\"stretch\"/>"
+                     "<picture x=\"20\" y=\"0\" width=\"20\" height=\"10\" file=\"big.png\" fit=\"stretch\"/>"
+                     "</band></page>"));
+        t.close();
+        const PreparedReport r(loadReportFile(t.fileName()), ReportData());
+        const QImage image = renderReportPage(r, 0, 254);
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(0, 0, 255));
+        QCOMPARE(QColor(image.pixel(300, 50)), QColor(0, 255, 0)); // the big one was left out
+    }
+
+    // A page drawn in parts, each given only its own area, is the page drawn whole: this is how
+    // the preview's tiles and the picture export's strips draw.
+    void pagesDrawnInPartsMatchTheWholePage()
+    {
+        const PreparedReport r(loadReportFile(shippedTemplate("VLM_Label1.fr3")), cardData(cards(30)));
+        const double dotsPerMm = 4;
+        const QSize size = reportPagePixels(r.pageSize(0), dotsPerMm * 25.4);
+        const QImage whole = renderReportPage(r, 0, dotsPerMm * 25.4);
+        QCOMPARE(whole.size(), size);
+        QImage parts(size, QImage::Format_RGB32);
+        parts.fill(Qt::white);
+        const ReportRenderer renderer(r);
+        const int side = 150;
+        int drawn = 0;
+        for (int y = 0; y < size.height(); y += side) {
+            for (int x = 0; x < size.width(); x += side) {
+                QImage tile(side, side, QImage::Format_RGB32);
+                tile.fill(Qt::white);
+                QPainter painter(&tile);
+                painter.translate(-x, -y);
+                renderer.drawPage(painter, 0, dotsPerMm, QRectF(x / dotsPerMm, y / dotsPerMm, side / dotsPerMm, side / dotsPerMm));
+                painter.end();
+                QPainter onto(&parts);
+                onto.drawImage(x, y, tile);
+                ++drawn;
+            }
+        }
+        QVERIFY(drawn > 20);
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (whole.pixel(x, y) != parts.pixel(x, y))
+                    ++differing;
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+
     // ---------------------------------------------------------------------------------------
     // Files
 
@@ -787,6 +935,65 @@ private Q_SLOTS:
             // 220 x 110 mm at 150 dots an inch.
             QCOMPARE(QSize(b->width, b->height), QSize(1300, 650));
         }
+    }
+
+    void jpegResolutionIsBoundedForLargePages_data()
+    {
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<bool>("full"); // exported at the full 150 dots an inch
+        QTest::newRow("business card") << QSizeF(90, 54) << true;
+        QTest::newRow("A4") << QSizeF(210, 297) << true;
+        QTest::newRow("A0") << QSizeF(841, 1189) << true;
+        QTest::newRow("the largest paper") << QSizeF(1200, 1200) << false;
+        QTest::newRow("a long strip") << QSizeF(1200, 10) << true;
+    }
+    void jpegResolutionIsBoundedForLargePages()
+    {
+        QFETCH(QSizeF, page);
+        QFETCH(bool, full);
+        const double dpi = reportJpegDpi(page, kReportJpegDpi);
+        QCOMPARE(dpi == kReportJpegDpi, full);
+        QVERIFY(dpi <= kReportJpegDpi);
+        const QSize pixels = reportPagePixels(page, dpi);
+        QVERIFY(qint64(pixels.width()) * pixels.height() <= kReportJpegMaxPixels);
+        QVERIFY(dpi > kReportJpegDpi * 0.8); // lowered only as far as needed
+    }
+
+    void jpegExportOfTheLargestPageHoldsItWhole()
+    {
+        QTemporaryDir dir;
+        const ReportTemplate t = parse(wrap(
+            "<page width=\"1200\" height=\"1200\" left-margin=\"0\" top-margin=\"0\" right-margin=\"0\" "
+            "bottom-margin=\"0\"><band kind=\"background\">"
+            "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
+            "<rect x=\"1180\" y=\"1180\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+            "<rect x=\"590\" y=\"590\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+            "</band></page>"));
+        QVERIFY(!t.isEmpty());
+        const PreparedReport r(t, ReportData());
+        const QString path = dir.filePath("poster.jpg");
+        QString error;
+        QCOMPARE(exportReportJpeg(r, path, &error), QStringList{path});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const std::optional<Bitmap24> b = decodeJpeg(f.readAll());
+        QVERIFY(b);
+        QCOMPARE(b->width, b->height);
+        QVERIFY(qint64(b->width) * b->height <= kReportJpegMaxPixels);
+        QVERIFY(b->width > 5000);
+        const double perMm = b->width / 1200.0;
+        auto at = [&](double xMm, double yMm) {
+            const std::uint8_t* p = b->row(int(yMm * perMm)) + 3 * int(xMm * perMm);
+            return QColor(p[0], p[1], p[2]);
+        };
+        auto near = [](const QColor& a, const QColor& e) {
+            return std::abs(a.red() - e.red()) < 40 && std::abs(a.green() - e.green()) < 40 && std::abs(a.blue() - e.blue()) < 40;
+        };
+        QVERIFY(near(at(10, 10), QColor(0, 255, 0)));
+        QVERIFY(near(at(1190, 1190), QColor(255, 0, 0)));
+        QVERIFY(near(at(600, 600), QColor(0, 0, 255)));
+        QVERIFY(near(at(600, 1190), QColor(255, 255, 255)));
     }
 };
 
