@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -115,11 +116,14 @@ QStringList allowedAttributes(ReportObjectKind kind)
     return {};
 }
 
+// The shortest text that reads back as exactly the same number, so that a template written
+// and read again holds the very lengths it held (a rounded text would move objects by a hair
+// at every save).
 QString number(double v)
 {
     if (v == 0)
         return QStringLiteral("0"); // never "-0"
-    return QString::number(v, 'g', 12);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString colorText(const QColor& c)

@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -271,6 +273,121 @@ private Q_SLOTS:
         QVERIFY(saveReportFile(t, path, &error));
         QVERIFY(loadReportFile(path, &error) == t);
         QVERIFY(error.isEmpty());
+    }
+
+    // Lengths written and read again are the same numbers to the last bit: positions that
+    // moved by a rounding at every save would never settle.
+    void lengthsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::newRow("any double") << "any";
+        QTest::newRow("hundredths, as the designer sets them") << "hundredths";
+        QTest::newRow("thirds and sevenths") << "fractions";
+        QTest::newRow("just above the lower limit") << "tiny";
+        QTest::newRow("just below the upper limit") << "near top";
+    }
+    void lengthsReadBackExactly()
+    {
+        QFETCH(QString, values);
+        std::mt19937_64 random(20261218);
+        std::uniform_real_distribution<double> unit(0, 1);
+        // A value of the chosen kind between lo and hi.
+        auto value = [&](double lo, double hi) {
+            const double u = unit(random);
+            double v = lo + (hi - lo) * u;
+            if (values == "hundredths")
+                v = std::round(v * 100) / 100;
+            else if (values == "fractions")
+                v = lo + std::floor((hi - lo) * u) / (u < 0.5 ? 3.0 : 7.0);
+            else if (values == "tiny")
+                v = lo + std::ldexp(u, -int(20 + 1000 * unit(random)));
+            else if (values == "near top")
+                v = std::nextafter(hi, lo) - (hi - lo) * 1e-12 * u;
+            return std::clamp(v, lo, hi);
+        };
+
+        ReportTemplate t;
+        ReportPage page;
+        page.width = value(600, 1200);
+        page.height = value(600, 1200);
+        page.leftMargin = value(0, 100);
+        page.topMargin = value(0, 100);
+        page.rightMargin = value(0, 100);
+        page.bottomMargin = value(0, 100);
+        page.columnWidth = value(0, 100);
+        page.columnGap = value(0, 100);
+        page.rowGap = value(0, 100);
+        ReportBand band;
+        band.kind = ReportBandKind::PageHeader;
+        band.height = value(0.1, 10000);
+        for (int i = 0; i < 300; ++i) {
+            ReportObject o;
+            o.kind = i % 3 == 0 ? ReportObjectKind::Text : i % 3 == 1 ? ReportObjectKind::Rect : ReportObjectKind::Line;
+            if (o.kind == ReportObjectKind::Line)
+                o.geometry = QRectF(QPointF(value(-10000, 10000), value(-10000, 10000)),
+                                    QPointF(value(-10000, 10000), value(-10000, 10000)));
+            else
+                o.geometry = QRectF(value(-10000, 10000), value(-10000, 10000), value(0, 10000), value(0, 10000));
+            o.font.size = value(1, 500);
+            o.padding = value(0, 10000);
+            o.radius = o.kind == ReportObjectKind::Rect ? value(0, 10000) : 0;
+            o.lineWidth = value(0, 100);
+            o.dashOffset = value(-10000, 10000);
+            o.lineStyle = ReportLineStyle::Custom;
+            o.dashPattern = {value(0.001, 10000), value(0.001, 10000)};
+            band.objects.push_back(o);
+        }
+        page.bands.push_back(band);
+        t.pages.push_back(page);
+
+        QString error;
+        const ReportTemplate back = readReportXml(writeReportXml(t), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto same = [](double written, double read) { return written == read; };
+        const ReportPage& p = back.pages.front();
+        const std::pair<double, double> pageValues[] = {
+            {page.width, p.width},           {page.height, p.height},       {page.leftMargin, p.leftMargin},
+            {page.topMargin, p.topMargin},   {page.rightMargin, p.rightMargin}, {page.bottomMargin, p.bottomMargin},
+            {page.columnWidth, p.columnWidth}, {page.columnGap, p.columnGap}, {page.rowGap, p.rowGap},
+            {band.height, p.bands.front().height}};
+        for (const auto& [a, b] : pageValues)
+            QVERIFY2(same(a, b), qPrintable(QStringLiteral("%1 read back as %2").arg(a, 0, 'g', 17).arg(b, 0, 'g', 17)));
+        for (size_t i = 0; i < band.objects.size(); ++i) {
+            const ReportObject& w = band.objects[i];
+            const ReportObject& r = p.bands.front().objects[i];
+            const bool line = w.kind == ReportObjectKind::Line;
+            // A line is held as its first end and the way to its second, so its second end is
+            // compared as the sum that makes it.
+            const double written[] = {w.geometry.left(), w.geometry.top(),
+                                      line ? w.geometry.right() : w.geometry.width(),
+                                      line ? w.geometry.bottom() : w.geometry.height(),
+                                      w.font.size, w.padding, w.radius, w.lineWidth, w.dashOffset,
+                                      w.dashPattern[0], w.dashPattern[1]};
+            const double read[] = {r.geometry.left(), r.geometry.top(),
+                                   line ? r.geometry.right() : r.geometry.width(),
+                                   line ? r.geometry.bottom() : r.geometry.height(),
+                                   r.font.size, r.padding, r.radius, r.lineWidth, r.dashOffset,
+                                   r.dashPattern.value(0), r.dashPattern.value(1)};
+            for (size_t k = 0; k < std::size(written); ++k) {
+                if ((k == 4 || k == 5) && w.kind != ReportObjectKind::Text)
+                    continue; // font and padding belong to texts
+                const bool exact = !(line && (k == 2 || k == 3));
+                const bool ok = exact ? same(written[k], read[k])
+                                      : std::abs(written[k] - read[k]) <= 4 * std::numeric_limits<double>::epsilon() * 16384;
+                QVERIFY2(ok, qPrintable(QStringLiteral("object %1, value %2: %3 read back as %4")
+                                            .arg(i)
+                                            .arg(k)
+                                            .arg(written[k], 0, 'g', 17)
+                                            .arg(read[k], 0, 'g', 17)));
+            }
+        }
+        // Written again, the text is the same: nothing drifts from save to save.
+        auto withoutLines = [](ReportTemplate copy) {
+            auto& objects = copy.pages.front().bands.front().objects;
+            std::erase_if(objects, [](const ReportObject& o) { return o.kind == ReportObjectKind::Line; });
+            return copy;
+        };
+        QCOMPARE(writeReportXml(withoutLines(back)), writeReportXml(withoutLines(t)));
     }
 
     void theFormatPagesExampleWorks()
