@@ -339,6 +339,23 @@ std::shared_ptr<const PreparedReport> prepareReportFile(const QString& path, con
     return std::make_shared<const PreparedReport>(std::move(report), data, Services::clock().now().date());
 }
 
+namespace {
+
+// A date as the database stores it, "YYYY-MM-DD 00:00:00": a day with no time of day.
+bool isStoredDay(const QString& s)
+{
+    if (s.size() != 19 || !s.endsWith(QLatin1String(" 00:00:00")) || s[4] != QLatin1Char('-')
+        || s[7] != QLatin1Char('-'))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString reportValueText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -349,8 +366,19 @@ QString reportValueText(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime t = value.toDateTime();
+        return t.time() == QTime(0, 0) ? t.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                       : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default: {
+        // Dates print as the card list shows them: the day alone where the time of day is
+        // midnight, which for a birthday or a reminder's day means none was given.
+        const QString s = value.toString();
+        return isStoredDay(s) ? s.left(10) : s;
+    }
     }
 }
 

@@ -125,7 +125,8 @@ std::shared_ptr<const PreparedReport> prepareReportFile(const QString& path, con
                                                         QString* error = nullptr);
 
 // What a field value looks like in a report: text as it is, numbers without trailing zeros,
-// nothing for empty and binary values.
+// dates as the card list shows them ("1925-06-01", the time of day only when it is not
+// midnight), nothing for empty and binary values.
 QString reportValueText(const QVariant& value);
 
 } // namespace vlm

@@ -5,6 +5,7 @@
 
 #include "cards/CardList.h"
 #include "cards/JpegCodec.h"
+#include "cards/ui/CardListModel.h"
 #include "foundation/DataSet.h"
 #include "interchange/ReportData.h"
 #include "interchange/ReportEngine.h"
@@ -635,12 +636,58 @@ private Q_SLOTS:
         QTest::newRow("whole number") << QVariant(qint64(1234567890123)) << "1234567890123";
         QTest::newRow("decimal") << QVariant(2.50) << "2.5";
         QTest::newRow("binary") << QVariant(QByteArray("\xff\xd8\xff", 3)) << "";
+        // Dates as the card list shows them: the day alone where no time of day was given.
+        QTest::newRow("stored day") << QVariant("1925-06-01 00:00:00") << "1925-06-01";
+        QTest::newRow("stored day and time") << QVariant("2026-12-17 14:03:05") << "2026-12-17 14:03:05";
+        QTest::newRow("day without a year") << QVariant("--07-04") << "--07-04";
+        QTest::newRow("text that only looks like a day") << QVariant("Room 101-2 00:00:00") << "Room 101-2 00:00:00";
+        QTest::newRow("date") << QVariant(QDate(1890, 5, 1)) << "1890-05-01";
+        QTest::newRow("date and midnight") << QVariant(QDateTime(QDate(1925, 6, 1), QTime(0, 0))) << "1925-06-01";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(1925, 6, 1), QTime(9, 30, 5))) << "1925-06-01 09:30:05";
     }
     void valuesAsText()
     {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QCOMPARE(reportValueText(value), text);
+    }
+
+    void datesPrintAsTheCardListShowsThem()
+    {
+        test::TestDb tdb;
+        const char* birthdays[] = {"1925-06-01 00:00:00", "1890-05-01 00:00:00", "2000-02-29 00:00:00", nullptr};
+        int id = 0;
+        for (const char* birthday : birthdays) {
+            ++id;
+            tdb.db().exec("insert into BusinessCard (Card_ID, FullName, Birthday, Lastdate, Pid, RecState) "
+                          "values (@i, @n, @b, @l, 1, 0)",
+                          {{"i", id},
+                           {"n", QStringLiteral("Person %1").arg(id)},
+                           {"b", birthday ? QVariant(QString::fromLatin1(birthday)) : QVariant()},
+                           {"l", QStringLiteral("2026-12-17 14:03:0%1").arg(id)}});
+        }
+        DataSet list(tdb.db());
+        const CardQuery q = CardList::rootItem();
+        list.setSql(q.sql());
+        list.setParams(q.params);
+        list.open();
+        QCOMPARE(list.recordCount(), 4);
+        CardListModel shown(&list);
+        shown.setColumns({{"Birthday", "Birthday"}, {"Lastdate", "Edit Date"}});
+
+        const ReportTemplate t = parse(wrap(
+            "<page width=\"100\" height=\"100\"><band kind=\"data\" height=\"10\" data-set=\"frxDBDataset_Print\">"
+            "<field width=\"50\" height=\"10\" field=\"Birthday\"/><text x=\"50\" width=\"50\" height=\"10\">"
+            "[Lastdate]</text></band></page>"));
+        const PreparedReport r(t, cardReportData(list));
+        const QStringList texts = pageTexts(r, 0);
+        QCOMPARE(texts.size(), 8);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(texts[row * 2 + column], shown.data(shown.index(row, column)).toString());
+        }
+        QCOMPARE(texts.mid(0, 2), QStringList({"1925-06-01", "2026-12-17 14:03:01"}));
+        QVERIFY(!texts.join(' ').contains("00:00:00"));
     }
 
     void listSourcesFollowTheFilterAndKeepTheCurrentCard()
