@@ -39,7 +39,7 @@ double reportJpegDpi(const QSizeF& pageMm, double dpi);
 // with "_1", "_2", ... before its extension, one file a page.
 QStringList reportJpegFileNames(const QString& path, int pageCount);
 
-// Writes each page as a JPEG file, replacing files of the same names without asking.
+// Writes each page as a JPEG file, replacing files of the same names (the caller asks first).
 // Pages are drawn in strips straight into the picture the encoder takes. Returns
 // the files written; *error is set when a page could not be written (the files before it
 // stay) or the user stopped it.

@@ -423,6 +423,63 @@ private Q_SLOTS:
         }
     }
 
+    // A report of several pages is exported to name_1.jpg, name_2.jpg, ...: the file dialog
+    // asked about none of them, so the export asks once when any of them is there.
+    void jpegExportAsksOnceBeforeReplacingFiles_data()
+    {
+        QTest::addColumn<int>("cards"); // 30 make two pages, 5 one
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("none there") << 30 << QStringList() << int(MsgYes) << 0 << true;
+        QTest::newRow("one there, replaced") << 30 << QStringList{"labels_2.jpg"} << int(MsgYes) << 1 << true;
+        QTest::newRow("both there, replaced") << 30 << QStringList{"labels_1.jpg", "labels_2.jpg"} << int(MsgYes) << 1
+                                              << true;
+        QTest::newRow("one there, kept") << 30 << QStringList{"labels_1.jpg"} << int(MsgNo) << 1 << false;
+        QTest::newRow("other names do not count") << 30 << QStringList{"labels.jpg", "labels_3.jpg"} << int(MsgNo) << 0
+                                                  << true;
+        QTest::newRow("one page: the file dialog asked") << 5 << QStringList{"labels.jpg"} << int(MsgNo) << 0 << true;
+    }
+    void jpegExportAsksOnceBeforeReplacingFiles()
+    {
+        QFETCH(int, cards);
+        QFETCH(QStringList, existing);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, written);
+        for (const QString& name : existing) {
+            QFile f(m_dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        std::unique_ptr<TFrm_ReportPreview> w(open(labels(cards)));
+        m_services->prompts->fileNames << m_dir->filePath(QStringLiteral("labels.jpg"));
+        m_services->prompts->answers << answer;
+        w->Btn_ExportJpeg->click();
+        QCOMPARE(m_services->prompts->shown.size(), questions);
+        if (questions > 0) {
+            QCOMPARE(m_services->prompts->shown.front().kind, MsgKind::YesNo);
+            for (const QString& name : existing)
+                QVERIFY2(m_services->prompts->lastText().contains(name), qPrintable(m_services->prompts->lastText()));
+        }
+        const QStringList names = cards > 24 ? QStringList{"labels_1.jpg", "labels_2.jpg"} : QStringList{"labels.jpg"};
+        for (const QString& name : names) {
+            QFile f(m_dir->filePath(name));
+            if (!written) {
+                if (existing.contains(name)) {
+                    QVERIFY(f.open(QIODevice::ReadOnly));
+                    QCOMPARE(f.readAll(), QByteArray("old"));
+                } else {
+                    QVERIFY2(!f.exists(), qPrintable(name));
+                }
+                continue;
+            }
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(decodeJpeg(f.readAll()));
+        }
+    }
+
     void failedSaveIsReported()
     {
         std::unique_ptr<TFrm_ReportPreview> w(open(labels(3)));
