@@ -19,7 +19,7 @@ namespace {
 constexpr double kNewDataBandHeight = 30;
 constexpr double kNewHeaderFooterHeight = 10;
 constexpr double kPasteStep = 2;   // mm between a pasted object and the identical one below it
-constexpr double kMaxLength = 10000; // the largest length a template holds
+constexpr double kMaxLength = kReportMaxLength;
 constexpr double kPaperTolerance = 0.05;
 
 int kindOrder(ReportBandKind kind)
@@ -191,8 +191,9 @@ void applyPageSetup(ReportPage& page, const ReportPageSetup& s)
 QString checkPageSetup(const ReportPage& page, const ReportPageSetup& s)
 {
     auto length = [](double v, double min) { return std::isfinite(v) && v >= min && v <= kMaxLength; };
-    if (!length(s.width, 1) || !length(s.height, 1))
-        return QStringLiteral("The paper must be 1 to %1 mm wide and high.").arg(kMaxLength);
+    auto paper = [](double v) { return std::isfinite(v) && v >= 1 && v <= kReportMaxPaperLength; };
+    if (!paper(s.width) || !paper(s.height))
+        return QStringLiteral("The paper must be 1 to %1 mm wide and high.").arg(kReportMaxPaperLength);
     if (!length(s.leftMargin, 0) || !length(s.topMargin, 0) || !length(s.rightMargin, 0)
         || !length(s.bottomMargin, 0) || !length(s.columnWidth, 0) || !length(s.columnGap, 0)
         || !length(s.rowGap, 0))
@@ -952,8 +953,8 @@ QByteArray ReportDesignDocument::copySelection() const
     // The objects travel as a small template of their own: one page, one band.
     ReportTemplate clip;
     ReportPage p;
-    p.width = kMaxLength;
-    p.height = kMaxLength;
+    p.width = kReportMaxPaperLength;
+    p.height = kReportMaxPaperLength;
     p.leftMargin = p.topMargin = p.rightMargin = p.bottomMargin = 0;
     ReportBand b;
     b.kind = ReportBandKind::PageHeader;

@@ -4,8 +4,10 @@
 #include "foundation/Services.h"
 #include "interchange/ReportXml.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 
 #include <algorithm>
@@ -15,14 +17,30 @@ namespace vlm {
 
 namespace {
 
+// The picture in the bytes; a null image when they hold none this program reads, or one too
+// large to hold (its size is read from the header before anything is decoded).
 QImage imageFromBytes(const QByteArray& bytes)
 {
-    if (bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
-        if (const std::optional<Bitmap24> b = decodeJpeg(bytes))
-            return b->toImage();
+    if (bytes.isEmpty())
         return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kReportMaxPicturePixels)
+        return QImage();
+    if (bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8) {
+        const std::optional<Bitmap24> b = decodeJpeg(bytes);
+        if (!b || qint64(b->width) * b->height > kReportMaxPicturePixels)
+            return QImage();
+        return b->toImage();
     }
-    return QImage::fromData(bytes);
+    reader.setAllocationLimit(int(kReportMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    QImage image = reader.read();
+    if (qint64(image.width()) * image.height() > kReportMaxPicturePixels)
+        return QImage();
+    return image;
 }
 
 } // namespace
@@ -43,6 +61,7 @@ struct PreparedReport::CompiledText {
 PreparedReport::PreparedReport()
     : m_template(std::make_shared<ReportTemplate>())
 {
+    m_fileImages.setMaxCost(kReportPictureCacheKb);
 }
 
 PreparedReport::PreparedReport(ReportTemplate report, ReportData data, QDate today)
@@ -50,6 +69,7 @@ PreparedReport::PreparedReport(ReportTemplate report, ReportData data, QDate tod
     , m_data(std::move(data))
     , m_today(today)
 {
+    m_fileImages.setMaxCost(kReportPictureCacheKb);
     plan();
     compile();
 }
@@ -257,17 +277,14 @@ QString PreparedReport::textOf(const ReportObject& object, const ReportPlacedBan
 
 QImage PreparedReport::fileImage(const QString& file) const
 {
-    auto it = m_fileImages.constFind(file);
-    if (it != m_fileImages.cend())
-        return *it;
+    if (const QImage* cached = m_fileImages.object(file))
+        return *cached;
     QString path = file;
     if (QFileInfo(file).isRelative() && !m_template->fileName.isEmpty())
         path = QFileInfo(m_template->fileName).dir().filePath(file);
-    QImage image;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        image = imageFromBytes(f.readAll());
-    m_fileImages.insert(file, image);
+    const QImage image = imageFromBytes(readReportInputFile(path, kReportMaxPictureBytes));
+    const qint64 kb = image.sizeInBytes() / 1024;
+    m_fileImages.insert(file, new QImage(image), int(std::clamp<qint64>(kb, 1, kReportPictureCacheKb)));
     return image;
 }
 
@@ -322,6 +339,23 @@ std::shared_ptr<const PreparedReport> prepareReportFile(const QString& path, con
     return std::make_shared<const PreparedReport>(std::move(report), data, Services::clock().now().date());
 }
 
+namespace {
+
+// A date as the database stores it, "YYYY-MM-DD 00:00:00": a day with no time of day.
+bool isStoredDay(const QString& s)
+{
+    if (s.size() != 19 || !s.endsWith(QLatin1String(" 00:00:00")) || s[4] != QLatin1Char('-')
+        || s[7] != QLatin1Char('-'))
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString reportValueText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -332,8 +366,19 @@ QString reportValueText(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime t = value.toDateTime();
+        return t.time() == QTime(0, 0) ? t.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                       : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default: {
+        // Dates print as the card list shows them: the day alone where the time of day is
+        // midnight, which for a birthday or a reminder's day means none was given.
+        const QString s = value.toString();
+        return isStoredDay(s) ? s.left(10) : s;
+    }
     }
 }
 

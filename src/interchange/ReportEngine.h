@@ -12,6 +12,7 @@
 #include "interchange/ReportData.h"
 #include "interchange/ReportTemplate.h"
 
+#include <QCache>
 #include <QDate>
 #include <QHash>
 #include <QImage>
@@ -24,6 +25,13 @@
 #include <vector>
 
 namespace vlm {
+
+// Limits of the pictures a report shows. A picture file is read only when it is a regular file
+// of at most kReportMaxPictureBytes; a picture (from a file or a field) of more than
+// kReportMaxPicturePixels is not drawn. Pictures read are kept up to kReportPictureCacheKb.
+inline constexpr qint64 kReportMaxPictureBytes = 32 * 1024 * 1024;
+inline constexpr qint64 kReportMaxPicturePixels = 40'000'000; // a 40 megapixel photograph
+inline constexpr int kReportPictureCacheKb = 256 * 1024;
 
 // A band as placed on a page.
 struct ReportPlacedBand {
@@ -105,7 +113,9 @@ private:
     int m_pageCount = 0;
     QStringList m_problems;
     QHash<const ReportObject*, std::shared_ptr<const CompiledText>> m_texts;
-    mutable QHash<QString, QImage> m_fileImages;
+    // Pictures read from files by name, a null image for those that could not be read. Bounded:
+    // a picture field names a file of its own for every card of a long list.
+    mutable QCache<QString, QImage> m_fileImages;
 };
 
 // Reads a template file afresh and prepares it over the data, [Date] being today by the
@@ -115,7 +125,8 @@ std::shared_ptr<const PreparedReport> prepareReportFile(const QString& path, con
                                                         QString* error = nullptr);
 
 // What a field value looks like in a report: text as it is, numbers without trailing zeros,
-// nothing for empty and binary values.
+// dates as the card list shows them ("1925-06-01", the time of day only when it is not
+// midnight), nothing for empty and binary values.
 QString reportValueText(const QVariant& value);
 
 } // namespace vlm

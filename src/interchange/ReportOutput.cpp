@@ -11,6 +11,10 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace vlm {
 
 namespace {
@@ -31,7 +35,54 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// A page as the JPEG encoder takes it, drawn a strip at a time: besides the picture itself
+// only one strip is held.
+Bitmap24 pageBitmap(const PreparedReport& report, int page, double dpi)
+{
+    const QSize pixels = reportPagePixels(report.pageSize(page), dpi);
+    if (pixels.isEmpty())
+        return Bitmap24();
+    const double dotsPerMm = dpi / 25.4;
+    constexpr int kStrip = 256;
+    Bitmap24 out(pixels.width(), pixels.height());
+    QImage strip(pixels.width(), std::min(kStrip, pixels.height()), QImage::Format_RGB32);
+    strip.setDotsPerMeterX(int(std::lround(dotsPerMm * 1000)));
+    strip.setDotsPerMeterY(int(std::lround(dotsPerMm * 1000)));
+    const ReportRenderer renderer(report);
+    for (int top = 0; top < pixels.height(); top += kStrip) {
+        const int rows = std::min(kStrip, pixels.height() - top);
+        strip.fill(Qt::white);
+        {
+            QPainter painter(&strip);
+            painter.translate(0, -top);
+            painter.setClipRect(QRect(0, top, pixels.width(), rows));
+            renderer.drawPage(painter, page, dotsPerMm,
+                              QRectF(0, top / dotsPerMm, pixels.width() / dotsPerMm, rows / dotsPerMm));
+        }
+        for (int y = 0; y < rows; ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+            std::uint8_t* to = out.row(top + y);
+            for (int x = 0; x < pixels.width(); ++x) {
+                *to++ = std::uint8_t(qRed(from[x]));
+                *to++ = std::uint8_t(qGreen(from[x]));
+                *to++ = std::uint8_t(qBlue(from[x]));
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+double reportJpegDpi(const QSizeF& pageMm, double dpi)
+{
+    const QSize pixels = reportPagePixels(pageMm, dpi);
+    const double count = double(pixels.width()) * double(pixels.height());
+    if (pixels.isEmpty() || count <= double(kReportJpegMaxPixels))
+        return dpi;
+    // A little under the exact factor, so that rounding up to whole pixels stays within.
+    return dpi * std::sqrt(double(kReportJpegMaxPixels) / count) * 0.999;
+}
 
 bool writeReportPdf(const PreparedReport& report, const QString& path, QString* error, const ReportProgress& progress)
 {
@@ -99,7 +150,8 @@ QStringList exportReportJpeg(const PreparedReport& report, const QString& path, 
     QStringList written;
     for (int page = 0; page < names.size(); ++page) {
         QString why;
-        const QByteArray jpeg = encodeJpeg(Bitmap24::fromImage(renderReportPage(report, page, dpi)), quality, &why);
+        const QByteArray jpeg
+            = encodeJpeg(pageBitmap(report, page, reportJpegDpi(report.pageSize(page), dpi)), quality, &why);
         QSaveFile file(names[page]);
         if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
             setError(error, QStringLiteral("%1 cannot be written: %2")

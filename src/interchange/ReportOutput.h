@@ -4,6 +4,7 @@
 
 #include "interchange/ReportEngine.h"
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +26,21 @@ inline constexpr int kReportJpegQuality = 90;
 // The resolution of exported pages, dots per inch.
 inline constexpr int kReportJpegDpi = 150;
 
+// The most pixels an exported page has. A page that would have more at the chosen resolution
+// is exported at a lower one, so that memory stays bounded whatever the paper; A0 at 150 dots
+// an inch still fits.
+inline constexpr qint64 kReportJpegMaxPixels = 36'000'000;
+
+// The resolution a page of this size is exported at when dpi is asked for: dpi, or less for a
+// page that would have more than kReportJpegMaxPixels.
+double reportJpegDpi(const QSizeF& pageMm, double dpi);
+
 // The files a JPEG export writes: the name itself for a report of one page, else the name
 // with "_1", "_2", ... before its extension, one file a page.
 QStringList reportJpegFileNames(const QString& path, int pageCount);
 
-// Writes each page as a JPEG file, replacing files of the same names without asking. Returns
+// Writes each page as a JPEG file, replacing files of the same names (the caller asks first).
+// Pages are drawn in strips straight into the picture the encoder takes. Returns
 // the files written; *error is set when a page could not be written (the files before it
 // stay) or the user stopped it.
 QStringList exportReportJpeg(const PreparedReport& report, const QString& path, QString* error = nullptr,

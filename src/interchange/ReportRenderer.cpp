@@ -312,6 +312,14 @@ void drawPicture(QPainter& painter, const QImage& image, ReportPictureFit fit, c
     painter.restore();
 }
 
+// Where an object can leave ink, in mm from its band's corner: its box (text is cut at it,
+// pictures stay inside it), widened by its pen and a little for letters that lean out.
+QRectF inkBounds(const ReportObject& o)
+{
+    const double spill = std::max(0.0, o.lineWidth) + 2;
+    return o.geometry.normalized().adjusted(-spill, -spill, spill, spill);
+}
+
 } // namespace
 
 ReportRenderer::ReportRenderer(const PreparedReport& report)
@@ -319,7 +327,7 @@ ReportRenderer::ReportRenderer(const PreparedReport& report)
 {
 }
 
-void ReportRenderer::drawPage(QPainter& painter, int page, double dotsPerMm) const
+void ReportRenderer::drawPage(QPainter& painter, int page, double dotsPerMm, const QRectF& areaMm) const
 {
     const ReportPageLayout layout = m_report.layout(page);
     if (layout.templatePage < 0)
@@ -330,14 +338,17 @@ void ReportRenderer::drawPage(QPainter& painter, int page, double dotsPerMm) con
     painter.setClipRect(QRectF(0, 0, layout.size.width() * kUnits, layout.size.height() * kUnits),
                         Qt::IntersectClip);
     for (const ReportPlacedBand& placed : layout.bands)
-        drawBand(painter, placed, page);
+        drawBand(painter, placed, page, areaMm);
     painter.restore();
 }
 
-void ReportRenderer::drawBand(QPainter& painter, const ReportPlacedBand& placed, int page) const
+void ReportRenderer::drawBand(QPainter& painter, const ReportPlacedBand& placed, int page, const QRectF& areaMm) const
 {
-    for (const ReportObject& o : placed.band->objects)
+    for (const ReportObject& o : placed.band->objects) {
+        if (!areaMm.isEmpty() && !areaMm.intersects(inkBounds(o).translated(placed.origin)))
+            continue;
         drawObject(painter, o, placed, page);
+    }
 }
 
 void ReportRenderer::drawObject(QPainter& painter, const ReportObject& o, const ReportPlacedBand& placed,
@@ -372,14 +383,21 @@ void ReportRenderer::drawObject(QPainter& painter, const ReportObject& o, const 
     }
 }
 
+QSize reportPagePixels(const QSizeF& pageMm, double dpi)
+{
+    if (pageMm.isEmpty() || !(dpi > 0))
+        return QSize();
+    const double dotsPerMm = dpi / 25.4;
+    return QSize(int(std::ceil(pageMm.width() * dotsPerMm)), int(std::ceil(pageMm.height() * dotsPerMm)));
+}
+
 QImage renderReportPage(const PreparedReport& report, int page, double dpi)
 {
-    const QSizeF mm = report.pageSize(page);
-    if (mm.isEmpty() || dpi <= 0)
+    const QSize pixels = reportPagePixels(report.pageSize(page), dpi);
+    if (pixels.isEmpty())
         return QImage();
     const double dotsPerMm = dpi / 25.4;
-    QImage image(int(std::ceil(mm.width() * dotsPerMm)), int(std::ceil(mm.height() * dotsPerMm)),
-                 QImage::Format_RGB32);
+    QImage image(pixels, QImage::Format_RGB32);
     image.setDotsPerMeterX(int(std::lround(dotsPerMm * 1000)));
     image.setDotsPerMeterY(int(std::lround(dotsPerMm * 1000)));
     image.fill(Qt::white);

@@ -19,10 +19,13 @@ public:
     // Draws a page (0-based) with the paper's top left corner at the painter's origin;
     // dotsPerMm is the number of the painter's units in a millimetre. The paper itself is not
     // filled: the caller decides what the paper looks like.
-    void drawPage(QPainter& painter, int page, double dotsPerMm) const;
+    // areaMm, when not empty, is the part of the page (mm from the paper's corner) that is
+    // wanted: objects wholly outside it are passed over, so a tile of a page costs what lies on
+    // it. The caller clips to it.
+    void drawPage(QPainter& painter, int page, double dotsPerMm, const QRectF& areaMm = QRectF()) const;
 
 private:
-    void drawBand(QPainter& painter, const ReportPlacedBand& placed, int page) const;
+    void drawBand(QPainter& painter, const ReportPlacedBand& placed, int page, const QRectF& areaMm) const;
     void drawObject(QPainter& painter, const ReportObject& o, const ReportPlacedBand& placed, int page) const;
 
     const PreparedReport& m_report;
@@ -30,5 +33,8 @@ private:
 
 // A page drawn on white paper at the given resolution (dots per inch).
 QImage renderReportPage(const PreparedReport& report, int page, double dpi);
+
+// The size in pixels of a page drawn at the given resolution.
+QSize reportPagePixels(const QSizeF& pageMm, double dpi);
 
 } // namespace vlm

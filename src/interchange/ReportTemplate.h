@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QRectF>
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -15,6 +16,13 @@ namespace vlm {
 
 // The version of the template file format this program writes and the newest it reads.
 inline constexpr int kReportFormatVersion = 1;
+
+// The longest side a page may have, mm: more than any paper on sale (A0 is 841 x 1,189 mm)
+// and any roll a label printer takes. A larger page could only be a mistake, and would cost
+// the preview and the picture export memory without end.
+inline constexpr double kReportMaxPaperLength = 1200;
+// The largest position or size of anything else in a template, mm.
+inline constexpr double kReportMaxLength = 10000;
 
 // The names by which templates reach the card list.
 inline const QString& currentCardDataSetName()
@@ -164,5 +172,12 @@ struct ReportTemplate {
             && pages == other.pages;
     }
 };
+
+// Reads a file a report uses (a template, a picture) whole, never waiting and never taking
+// more than maxBytes: only a regular file is read, so a pipe, a device such as /dev/zero or a
+// socket named in a template or a card field cannot hang the program or fill its memory.
+// Empty with *error set (naming no file: the caller knows which it asked for) when the file
+// cannot be read, is not a regular file or is larger than maxBytes.
+QByteArray readReportInputFile(const QString& path, qint64 maxBytes, QString* error = nullptr);
 
 } // namespace vlm

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -16,8 +17,9 @@ namespace vlm {
 namespace {
 
 const QString kRoot = QStringLiteral("velmora-report");
-constexpr double kMaxLength = 10000; // mm: ten metres of paper is more than any printer takes
+constexpr double kMaxLength = kReportMaxLength;
 constexpr double kMaxFontSize = 500;
+constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024; // templates are a few kilobytes
 
 struct ReadError {
     QString message;
@@ -114,11 +116,14 @@ QStringList allowedAttributes(ReportObjectKind kind)
     return {};
 }
 
+// The shortest text that reads back as exactly the same number, so that a template written
+// and read again holds the very lengths it held (a rounded text would move objects by a hair
+// at every save).
 QString number(double v)
 {
     if (v == 0)
         return QStringLiteral("0"); // never "-0"
-    return QString::number(v, 'g', 12);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 QString colorText(const QColor& c)
@@ -343,8 +348,8 @@ private:
              QStringLiteral("column-gap"), QStringLiteral("row-gap"), QStringLiteral("column-order")});
         ReportPage page;
         page.name = a.text(QStringLiteral("name"), QString());
-        page.width = a.number(QStringLiteral("width"), page.width, 1, kMaxLength);
-        page.height = a.number(QStringLiteral("height"), page.height, 1, kMaxLength);
+        page.width = a.number(QStringLiteral("width"), page.width, 1, kReportMaxPaperLength);
+        page.height = a.number(QStringLiteral("height"), page.height, 1, kReportMaxPaperLength);
         if (const std::optional<QString> o = a.text(QStringLiteral("orientation"))) {
             if (*o != QLatin1String("portrait") && *o != QLatin1String("landscape"))
                 a.fail(QStringLiteral("\"orientation\" of <page> must be portrait or landscape, not \"%1\"").arg(*o));
@@ -789,14 +794,14 @@ ReportTemplate loadReportFile(const QString& path, QString* error)
     empty.fileName = path;
     if (!QFileInfo::exists(path))
         return empty; // a missing template is an empty report, not a fault
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const QByteArray xml = readReportInputFile(path, kMaxTemplateBytes, &why);
+    if (!why.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The report template %1 cannot be read: %2").arg(path, file.errorString());
+            *error = QStringLiteral("The report template %1 cannot be read: %2").arg(path, why);
         return empty;
     }
-    QString why;
-    ReportTemplate report = readReportXml(file.readAll(), &why);
+    ReportTemplate report = readReportXml(xml, &why);
     report.fileName = path;
     if (!why.isEmpty() && error)
         *error = QStringLiteral("The report template %1 cannot be read: %2").arg(path, why);

@@ -5,6 +5,7 @@
 
 #include "cards/CardList.h"
 #include "cards/JpegCodec.h"
+#include "cards/ui/CardListModel.h"
 #include "foundation/DataSet.h"
 #include "interchange/ReportData.h"
 #include "interchange/ReportEngine.h"
@@ -14,11 +15,18 @@
 #include "support/TestDb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <sys/stat.h>
 
 using namespace vlm;
 
@@ -268,6 +276,121 @@ private Q_SLOTS:
         QVERIFY(error.isEmpty());
     }
 
+    // Lengths written and read again are the same numbers to the last bit: positions that
+    // moved by a rounding at every save would never settle.
+    void lengthsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::newRow("any double") << "any";
+        QTest::newRow("hundredths, as the designer sets them") << "hundredths";
+        QTest::newRow("thirds and sevenths") << "fractions";
+        QTest::newRow("just above the lower limit") << "tiny";
+        QTest::newRow("just below the upper limit") << "near top";
+    }
+    void lengthsReadBackExactly()
+    {
+        QFETCH(QString, values);
+        std::mt19937_64 random(20261218);
+        std::uniform_real_distribution<double> unit(0, 1);
+        // A value of the chosen kind between lo and hi.
+        auto value = [&](double lo, double hi) {
+            const double u = unit(random);
+            double v = lo + (hi - lo) * u;
+            if (values == "hundredths")
+                v = std::round(v * 100) / 100;
+            else if (values == "fractions")
+                v = lo + std::floor((hi - lo) * u) / (u < 0.5 ? 3.0 : 7.0);
+            else if (values == "tiny")
+                v = lo + std::ldexp(u, -int(20 + 1000 * unit(random)));
+            else if (values == "near top")
+                v = std::nextafter(hi, lo) - (hi - lo) * 1e-12 * u;
+            return std::clamp(v, lo, hi);
+        };
+
+        ReportTemplate t;
+        ReportPage page;
+        page.width = value(600, 1200);
+        page.height = value(600, 1200);
+        page.leftMargin = value(0, 100);
+        page.topMargin = value(0, 100);
+        page.rightMargin = value(0, 100);
+        page.bottomMargin = value(0, 100);
+        page.columnWidth = value(0, 100);
+        page.columnGap = value(0, 100);
+        page.rowGap = value(0, 100);
+        ReportBand band;
+        band.kind = ReportBandKind::PageHeader;
+        band.height = value(0.1, 10000);
+        for (int i = 0; i < 300; ++i) {
+            ReportObject o;
+            o.kind = i % 3 == 0 ? ReportObjectKind::Text : i % 3 == 1 ? ReportObjectKind::Rect : ReportObjectKind::Line;
+            if (o.kind == ReportObjectKind::Line)
+                o.geometry = QRectF(QPointF(value(-10000, 10000), value(-10000, 10000)),
+                                    QPointF(value(-10000, 10000), value(-10000, 10000)));
+            else
+                o.geometry = QRectF(value(-10000, 10000), value(-10000, 10000), value(0, 10000), value(0, 10000));
+            o.font.size = value(1, 500);
+            o.padding = value(0, 10000);
+            o.radius = o.kind == ReportObjectKind::Rect ? value(0, 10000) : 0;
+            o.lineWidth = value(0, 100);
+            o.dashOffset = value(-10000, 10000);
+            o.lineStyle = ReportLineStyle::Custom;
+            o.dashPattern = {value(0.001, 10000), value(0.001, 10000)};
+            band.objects.push_back(o);
+        }
+        page.bands.push_back(band);
+        t.pages.push_back(page);
+
+        QString error;
+        const ReportTemplate back = readReportXml(writeReportXml(t), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        auto same = [](double written, double read) { return written == read; };
+        const ReportPage& p = back.pages.front();
+        const std::pair<double, double> pageValues[] = {
+            {page.width, p.width},           {page.height, p.height},       {page.leftMargin, p.leftMargin},
+            {page.topMargin, p.topMargin},   {page.rightMargin, p.rightMargin}, {page.bottomMargin, p.bottomMargin},
+            {page.columnWidth, p.columnWidth}, {page.columnGap, p.columnGap}, {page.rowGap, p.rowGap},
+            {band.height, p.bands.front().height}};
+        for (const auto& [a, b] : pageValues)
+            QVERIFY2(same(a, b), qPrintable(QStringLiteral("%1 read back as %2").arg(a, 0, 'g', 17).arg(b, 0, 'g', 17)));
+        for (size_t i = 0; i < band.objects.size(); ++i) {
+            const ReportObject& w = band.objects[i];
+            const ReportObject& r = p.bands.front().objects[i];
+            const bool line = w.kind == ReportObjectKind::Line;
+            // A line is held as its first end and the way to its second, so its second end is
+            // compared as the sum that makes it.
+            const double written[] = {w.geometry.left(), w.geometry.top(),
+                                      line ? w.geometry.right() : w.geometry.width(),
+                                      line ? w.geometry.bottom() : w.geometry.height(),
+                                      w.font.size, w.padding, w.radius, w.lineWidth, w.dashOffset,
+                                      w.dashPattern[0], w.dashPattern[1]};
+            const double read[] = {r.geometry.left(), r.geometry.top(),
+                                   line ? r.geometry.right() : r.geometry.width(),
+                                   line ? r.geometry.bottom() : r.geometry.height(),
+                                   r.font.size, r.padding, r.radius, r.lineWidth, r.dashOffset,
+                                   r.dashPattern.value(0), r.dashPattern.value(1)};
+            for (size_t k = 0; k < std::size(written); ++k) {
+                if ((k == 4 || k == 5) && w.kind != ReportObjectKind::Text)
+                    continue; // font and padding belong to texts
+                const bool exact = !(line && (k == 2 || k == 3));
+                const bool ok = exact ? same(written[k], read[k])
+                                      : std::abs(written[k] - read[k]) <= 4 * std::numeric_limits<double>::epsilon() * 16384;
+                QVERIFY2(ok, qPrintable(QStringLiteral("object %1, value %2: %3 read back as %4")
+                                            .arg(i)
+                                            .arg(k)
+                                            .arg(written[k], 0, 'g', 17)
+                                            .arg(read[k], 0, 'g', 17)));
+            }
+        }
+        // Written again, the text is the same: nothing drifts from save to save.
+        auto withoutLines = [](ReportTemplate copy) {
+            auto& objects = copy.pages.front().bands.front().objects;
+            std::erase_if(objects, [](const ReportObject& o) { return o.kind == ReportObjectKind::Line; });
+            return copy;
+        };
+        QCOMPARE(writeReportXml(withoutLines(back)), writeReportXml(withoutLines(t)));
+    }
+
     void theFormatPagesExampleWorks()
     {
         QFile doc(QStringLiteral(VLM_SOURCE_DIR "/docs/REPORT_FORMAT.md"));
@@ -335,6 +458,10 @@ private Q_SLOTS:
         QTest::newRow("odd dash pattern")
             << wrap("<page><band kind=\"page-header\"><line line-style=\"3 1 2\"/></band></page>") << "pairs" << 1;
         QTest::newRow("unfinished file") << QByteArray("<velmora-report version=\"1\"><page>") << "" << 1;
+        QTest::newRow("page longer than any paper")
+            << wrap("<page width=\"210\" height=\"1200.5\"/>") << "\"height\" of <page> must lie between 1 and 1200" << 1;
+        QTest::newRow("page wider than any paper")
+            << wrap("\n<page width=\"10000\" height=\"297\"/>") << "\"width\" of <page> must lie between 1 and 1200" << 2;
     }
     void readErrors()
     {
@@ -509,12 +636,58 @@ private Q_SLOTS:
         QTest::newRow("whole number") << QVariant(qint64(1234567890123)) << "1234567890123";
         QTest::newRow("decimal") << QVariant(2.50) << "2.5";
         QTest::newRow("binary") << QVariant(QByteArray("\xff\xd8\xff", 3)) << "";
+        // Dates as the card list shows them: the day alone where no time of day was given.
+        QTest::newRow("stored day") << QVariant("1925-06-01 00:00:00") << "1925-06-01";
+        QTest::newRow("stored day and time") << QVariant("2026-12-17 14:03:05") << "2026-12-17 14:03:05";
+        QTest::newRow("day without a year") << QVariant("--07-04") << "--07-04";
+        QTest::newRow("text that only looks like a day") << QVariant("Room 101-2 00:00:00") << "Room 101-2 00:00:00";
+        QTest::newRow("date") << QVariant(QDate(1890, 5, 1)) << "1890-05-01";
+        QTest::newRow("date and midnight") << QVariant(QDateTime(QDate(1925, 6, 1), QTime(0, 0))) << "1925-06-01";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(1925, 6, 1), QTime(9, 30, 5))) << "1925-06-01 09:30:05";
     }
     void valuesAsText()
     {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QCOMPARE(reportValueText(value), text);
+    }
+
+    void datesPrintAsTheCardListShowsThem()
+    {
+        test::TestDb tdb;
+        const char* birthdays[] = {"1925-06-01 00:00:00", "1890-05-01 00:00:00", "2000-02-29 00:00:00", nullptr};
+        int id = 0;
+        for (const char* birthday : birthdays) {
+            ++id;
+            tdb.db().exec("insert into BusinessCard (Card_ID, FullName, Birthday, Lastdate, Pid, RecState) "
+                          "values (@i, @n, @b, @l, 1, 0)",
+                          {{"i", id},
+                           {"n", QStringLiteral("Person %1").arg(id)},
+                           {"b", birthday ? QVariant(QString::fromLatin1(birthday)) : QVariant()},
+                           {"l", QStringLiteral("2026-12-17 14:03:0%1").arg(id)}});
+        }
+        DataSet list(tdb.db());
+        const CardQuery q = CardList::rootItem();
+        list.setSql(q.sql());
+        list.setParams(q.params);
+        list.open();
+        QCOMPARE(list.recordCount(), 4);
+        CardListModel shown(&list);
+        shown.setColumns({{"Birthday", "Birthday"}, {"Lastdate", "Edit Date"}});
+
+        const ReportTemplate t = parse(wrap(
+            "<page width=\"100\" height=\"100\"><band kind=\"data\" height=\"10\" data-set=\"frxDBDataset_Print\">"
+            "<field width=\"50\" height=\"10\" field=\"Birthday\"/><text x=\"50\" width=\"50\" height=\"10\">"
+            "[Lastdate]</text></band></page>"));
+        const PreparedReport r(t, cardReportData(list));
+        const QStringList texts = pageTexts(r, 0);
+        QCOMPARE(texts.size(), 8);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(texts[row * 2 + column], shown.data(shown.index(row, column)).toString());
+        }
+        QCOMPARE(texts.mid(0, 2), QStringList({"1925-06-01", "2026-12-17 14:03:01"}));
+        QVERIFY(!texts.join(' ').contains("00:00:00"));
     }
 
     void listSourcesFollowTheFilterAndKeepTheCurrentCard()
@@ -690,6 +863,145 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(300, 330)), QColor(Qt::white));
     }
 
+    // A picture file named by a template or a card field is read only when it is a regular file
+    // of a bounded size: a pipe would hang the program, a device fill its memory.
+    void pictureFilesAreReadOnlyWhenSafe_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // a part of the reason; empty: the picture is drawn
+        QTest::newRow("picture") << "picture" << "";
+        QTest::newRow("pipe without a writer") << "fifo" << "not a regular file";
+        QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
+        QTest::newRow("terminal device") << "/dev/tty" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "not a regular file";
+        QTest::newRow("too large") << "large" << "larger than";
+        QTest::newRow("missing") << "missing" << "No such file";
+    }
+    void pictureFilesAreReadOnlyWhenSafe()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QString path = dir.filePath("logo.png");
+        if (kind == "picture") {
+            QImage logo(20, 10, QImage::Format_RGB32);
+            logo.fill(QColor(0, 0, 255));
+            QVERIFY(logo.save(path));
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind.startsWith("/dev/")) {
+            path = kind;
+            if (!QFileInfo::exists(path))
+                QSKIP("no such device here");
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("logo.png"));
+        } else if (kind == "large") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kReportMaxPictureBytes + 1)); // sparse: costs no disk
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QByteArray bytes = readReportInputFile(path, kReportMaxPictureBytes, &error);
+        if (problem.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(!bytes.isEmpty());
+        } else {
+            QVERIFY2(error.contains(problem), qPrintable(error));
+            QVERIFY(bytes.isEmpty());
+        }
+
+        // The same file named by the template and by a card field: the page is drawn at once,
+        // with the picture only where it could be read.
+        QFile t(dir.filePath("t.fr3"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(wrap(QStringLiteral("<page width=\"40\" height=\"20\" left-margin=\"0\" top-margin=\"0\" "
+                                    "right-margin=\"0\" bottom-margin=\"0\"><band kind=\"page-header\" height=\"20\">"
+                                    "<picture x=\"0\" y=\"0\" width=\"20\" height=\"10\" file=\"%1\" fit=\"stretch\"/>"
+                                    "<picture x=\"20\" y=\"0\" width=\"20\" height=\"10\" field=\"Photo\" fit=\"stretch\"/>"
+                                    "</band></page>")
+                         .arg(path.toHtmlEscaped())
+                         .toUtf8()));
+        t.close();
+        ReportData data;
+        data.add(currentCardDataSetName(),
+                 std::make_shared<ReportTableSource>(QStringList{"Photo"}, QList<QVariantList>{{path}}));
+        const PreparedReport r(loadReportFile(t.fileName()), data);
+        QCOMPARE(r.pageCount(), 1);
+        const QImage image = renderReportPage(r, 0, 254);
+        const QColor expected = problem.isEmpty() ? QColor(0, 0, 255) : QColor(Qt::white);
+        QCOMPARE(QColor(image.pixel(100, 50)), expected);
+        QCOMPARE(QColor(image.pixel(300, 50)), expected);
+        QVERIFY2(clock.elapsed() < 20000, "reading the picture waited");
+    }
+
+    // A picture file within the size limit whose picture would be too large to hold is not
+    // drawn either: its header says how large it is before anything is decoded.
+    void picturesTooLargeToHoldAreNotDrawn()
+    {
+        QTemporaryDir dir;
+        const int side = int(std::ceil(std::sqrt(double(kReportMaxPicturePixels)))) + 1;
+        QImage wide(side, 2, QImage::Format_RGB32); // as wide, but few pixels
+        wide.fill(QColor(0, 0, 255));
+        QVERIFY(wide.save(dir.filePath("wide.png")));
+        QImage big(side, side, QImage::Format_Mono);
+        big.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+        big.fill(1);
+        QVERIFY(big.save(dir.filePath("big.png")));
+        QVERIFY(QFileInfo(dir.filePath("big.png")).size() < kReportMaxPictureBytes);
+        QFile t(dir.filePath("t.fr3"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(wrap("<page width=\"40\" height=\"20\" left-margin=\"0\" top-margin=\"0\" right-margin=\"0\" "
+                     "bottom-margin=\"0\"><band kind=\"page-header\" height=\"20\">"
+                     "<rect x=\"20\" y=\"0\" width=\"20\" height=\"10\" fill=\"#00ff00\"/>"
+                     "<picture x=\"0\" y=\"0\" width=\"20\" height=\"10\" file=\"wide.png\" fit=\"stretch\"/>"
+                     "<picture x=\"20\" y=\"0\" width=\"20\" height=\"10\" file=\"big.png\" fit=\"stretch\"/>"
+                     "</band></page>"));
+        t.close();
+        const PreparedReport r(loadReportFile(t.fileName()), ReportData());
+        const QImage image = renderReportPage(r, 0, 254);
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(0, 0, 255));
+        QCOMPARE(QColor(image.pixel(300, 50)), QColor(0, 255, 0)); // the big one was left out
+    }
+
+    // A page drawn in parts, each given only its own area, is the page drawn whole: this is how
+    // the preview's tiles and the picture export's strips draw.
+    void pagesDrawnInPartsMatchTheWholePage()
+    {
+        const PreparedReport r(loadReportFile(shippedTemplate("VLM_Label1.fr3")), cardData(cards(30)));
+        const double dotsPerMm = 4;
+        const QSize size = reportPagePixels(r.pageSize(0), dotsPerMm * 25.4);
+        const QImage whole = renderReportPage(r, 0, dotsPerMm * 25.4);
+        QCOMPARE(whole.size(), size);
+        QImage parts(size, QImage::Format_RGB32);
+        parts.fill(Qt::white);
+        const ReportRenderer renderer(r);
+        const int side = 150;
+        int drawn = 0;
+        for (int y = 0; y < size.height(); y += side) {
+            for (int x = 0; x < size.width(); x += side) {
+                QImage tile(side, side, QImage::Format_RGB32);
+                tile.fill(Qt::white);
+                QPainter painter(&tile);
+                painter.translate(-x, -y);
+                renderer.drawPage(painter, 0, dotsPerMm, QRectF(x / dotsPerMm, y / dotsPerMm, side / dotsPerMm, side / dotsPerMm));
+                painter.end();
+                QPainter onto(&parts);
+                onto.drawImage(x, y, tile);
+                ++drawn;
+            }
+        }
+        QVERIFY(drawn > 20);
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (whole.pixel(x, y) != parts.pixel(x, y))
+                    ++differing;
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+
     // ---------------------------------------------------------------------------------------
     // Files
 
@@ -787,6 +1099,65 @@ private Q_SLOTS:
             // 220 x 110 mm at 150 dots an inch.
             QCOMPARE(QSize(b->width, b->height), QSize(1300, 650));
         }
+    }
+
+    void jpegResolutionIsBoundedForLargePages_data()
+    {
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<bool>("full"); // exported at the full 150 dots an inch
+        QTest::newRow("business card") << QSizeF(90, 54) << true;
+        QTest::newRow("A4") << QSizeF(210, 297) << true;
+        QTest::newRow("A0") << QSizeF(841, 1189) << true;
+        QTest::newRow("the largest paper") << QSizeF(1200, 1200) << false;
+        QTest::newRow("a long strip") << QSizeF(1200, 10) << true;
+    }
+    void jpegResolutionIsBoundedForLargePages()
+    {
+        QFETCH(QSizeF, page);
+        QFETCH(bool, full);
+        const double dpi = reportJpegDpi(page, kReportJpegDpi);
+        QCOMPARE(dpi == kReportJpegDpi, full);
+        QVERIFY(dpi <= kReportJpegDpi);
+        const QSize pixels = reportPagePixels(page, dpi);
+        QVERIFY(qint64(pixels.width()) * pixels.height() <= kReportJpegMaxPixels);
+        QVERIFY(dpi > kReportJpegDpi * 0.8); // lowered only as far as needed
+    }
+
+    void jpegExportOfTheLargestPageHoldsItWhole()
+    {
+        QTemporaryDir dir;
+        const ReportTemplate t = parse(wrap(
+            "<page width=\"1200\" height=\"1200\" left-margin=\"0\" top-margin=\"0\" right-margin=\"0\" "
+            "bottom-margin=\"0\"><band kind=\"background\">"
+            "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
+            "<rect x=\"1180\" y=\"1180\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+            "<rect x=\"590\" y=\"590\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+            "</band></page>"));
+        QVERIFY(!t.isEmpty());
+        const PreparedReport r(t, ReportData());
+        const QString path = dir.filePath("poster.jpg");
+        QString error;
+        QCOMPARE(exportReportJpeg(r, path, &error), QStringList{path});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const std::optional<Bitmap24> b = decodeJpeg(f.readAll());
+        QVERIFY(b);
+        QCOMPARE(b->width, b->height);
+        QVERIFY(qint64(b->width) * b->height <= kReportJpegMaxPixels);
+        QVERIFY(b->width > 5000);
+        const double perMm = b->width / 1200.0;
+        auto at = [&](double xMm, double yMm) {
+            const std::uint8_t* p = b->row(int(yMm * perMm)) + 3 * int(xMm * perMm);
+            return QColor(p[0], p[1], p[2]);
+        };
+        auto near = [](const QColor& a, const QColor& e) {
+            return std::abs(a.red() - e.red()) < 40 && std::abs(a.green() - e.green()) < 40 && std::abs(a.blue() - e.blue()) < 40;
+        };
+        QVERIFY(near(at(10, 10), QColor(0, 255, 0)));
+        QVERIFY(near(at(1190, 1190), QColor(255, 0, 0)));
+        QVERIFY(near(at(600, 600), QColor(0, 0, 255)));
+        QVERIFY(near(at(600, 1190), QColor(255, 255, 255)));
     }
 };
 

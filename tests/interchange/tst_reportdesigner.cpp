@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <optional>
@@ -778,6 +780,58 @@ private Q_SLOTS:
         QCOMPARE(again.name, QStringLiteral("My card"));
         QCOMPARE(again.pages.front().bands.front().height, 50.0);
         QVERIFY(objectNamed(again, "TelLabel")->font.italic);
+    }
+
+    // Scrolling the panel with the wheel over its drop-downs and number boxes scrolls the panel
+    // and changes nothing; a control with the keyboard focus still takes the wheel.
+    void theWheelScrollsThePanelAndChangesNoValue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("field") << "Cb_Field";
+        QTest::newRow("font size") << "Edt_FontSize";
+        QTest::newRow("alignment") << "Cb_HAlign";
+        QTest::newRow("width") << "Edt_Width";
+    }
+    void theWheelScrollsThePanelAndChangesNoValue()
+    {
+        QFETCH(QString, control);
+        QVERIFY(open(shipped("VLM_Card1.fr3")));
+        m_w->resize(1300, 600); // the panel then scrolls
+        click("Tel0");
+        ReportDesignerProperties* p = panel();
+        QWidget* box = p->findChild<QWidget*>(control);
+        QVERIFY(box && box->isVisible());
+        QScrollBar* bar = p->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        p->ensureWidgetVisible(box);
+        const int scrolled = bar->value();
+        const int delta = scrolled < bar->maximum() ? -120 : 120; // down while it can go down
+        canvas()->setFocus();
+        QVERIFY(!box->hasFocus());
+        const ReportTemplate before = doc().report();
+        const int steps = doc().undoStack()->count();
+        auto wheel = [&](int angle) {
+            const QPoint at = box->rect().center();
+            QWheelEvent e(at, box->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &e);
+        };
+        wheel(delta);
+        wheel(delta);
+        QCOMPARE(doc().undoStack()->count(), steps);
+        QVERIFY(doc().report() == before);
+        QCOMPARE(objectNamed(doc().report(), "Tel0")->field, QStringLiteral("Tel0"));
+        QVERIFY2(delta < 0 ? bar->value() > scrolled : bar->value() < scrolled, "the panel did not scroll");
+        QVERIFY(!box->hasFocus());
+
+        // With the focus the control takes the wheel, as the keys would change it.
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+        wheel(-120);
+        wheel(120);
+        wheel(120);
+        QVERIFY(doc().undoStack()->count() > steps);
     }
 
     // ---------------------------------------------------------------------------------------

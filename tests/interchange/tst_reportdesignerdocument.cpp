@@ -421,7 +421,9 @@ private Q_SLOTS:
         QTest::newRow("margins") << "margins" << "margins leave no room";
         QTest::newRow("gaps") << "gaps" << "column gaps leave no room";
         QTest::newRow("no columns") << "columns" << "1 to 100 label columns";
-        QTest::newRow("no paper") << "paper" << "1 to 10000 mm";
+        QTest::newRow("no paper") << "paper" << "1 to 1200 mm";
+        QTest::newRow("longer than any paper") << "long paper" << "1 to 1200 mm";
+        QTest::newRow("the longest paper") << "longest paper" << "";
         QTest::newRow("flat label") << "label" << "0.1 to 10000 mm high";
         QTest::newRow("fits") << "" << "";
     }
@@ -441,6 +443,10 @@ private Q_SLOTS:
             s.columns = 0;
         else if (change == "paper")
             s.width = 0;
+        else if (change == "long paper")
+            s.height = 1200.01;
+        else if (change == "longest paper")
+            s.height = 1200;
         else if (change == "label")
             s.dataBandHeight = 0;
         else

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -116,6 +117,44 @@ QString pdfText(const QString& path)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The most memory the process has held since the last reset, in KB; -1 when unknown.
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts measuring the peak afresh (Linux: writing 5 to clear_refs resets it).
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A page of the given size with a red square in its far corner and a blue one in its middle.
+std::shared_ptr<const PreparedReport> markedPage(double width, double height)
+{
+    const QString xml = QStringLiteral(
+        "<velmora-report version=\"1\"><page width=\"%1\" height=\"%2\" left-margin=\"0\" top-margin=\"0\" "
+        "right-margin=\"0\" bottom-margin=\"0\"><band kind=\"background\">"
+        "<rect x=\"%3\" y=\"%4\" width=\"4\" height=\"4\" fill=\"#ff0000\"/>"
+        "<rect x=\"%5\" y=\"%6\" width=\"4\" height=\"4\" fill=\"#0000ff\"/>"
+        "</band></page></velmora-report>")
+                            .arg(width)
+                            .arg(height)
+                            .arg(width - 5)
+                            .arg(height - 5)
+                            .arg(width / 2 - 2)
+                            .arg(height / 2 - 2);
+    return std::make_shared<const PreparedReport>(readReportXml(xml.toUtf8()), ReportData());
 }
 
 int pdfPages(const QString& path)
@@ -339,6 +378,106 @@ private Q_SLOTS:
         w->Btn_SavePdf->click();
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
         QVERIFY(m_services->prompts->shown.isEmpty());
+    }
+
+    // Zooming far in, or a page as large as paper comes, draws only the tiles in sight: memory
+    // stays what the view shows, and what it shows is the right part of the page.
+    void highZoomAndLargePagesDrawOnlyWhatIsInSight_data()
+    {
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("A4 at 2000%") << QSizeF(210, 297) << 20.0;
+        QTest::newRow("the largest paper at 100%") << QSizeF(1200, 1200) << 1.0;
+        QTest::newRow("the largest paper at 2000%") << QSizeF(1200, 1200) << 20.0;
+    }
+    void highZoomAndLargePagesDrawOnlyWhatIsInSight()
+    {
+        QFETCH(QSizeF, page);
+        QFETCH(double, zoom);
+        std::unique_ptr<TFrm_ReportPreview> w(open(markedPage(page.width(), page.height())));
+        ReportView* view = w->frxPreview;
+        const bool measured = resetPeakMemory();
+        const qint64 before = peakMemoryKb();
+        view->setZoom(zoom);
+        QCOMPARE(view->zoom(), zoom);
+        // The middle, then the far corner, as a user scrolls there.
+        const QRect whole = view->pageRect(0).translated(view->horizontalScrollBar()->value(),
+                                                         view->verticalScrollBar()->value());
+        const double ppm = whole.width() / page.width();
+        auto lookAt = [&](double xMm, double yMm) {
+            view->horizontalScrollBar()->setValue(whole.left() + int(xMm * ppm) - view->viewport()->width() / 2);
+            view->verticalScrollBar()->setValue(whole.top() + int(yMm * ppm) - view->viewport()->height() / 2);
+            const QImage shown = view->viewport()->grab().toImage();
+            const QRect r = view->pageRect(0);
+            const QPoint at(r.left() + int(xMm * ppm), r.top() + int(yMm * ppm));
+            const qreal dpr = shown.devicePixelRatio();
+            return QColor(shown.pixel(int(at.x() * dpr), int(at.y() * dpr)));
+        };
+        QCOMPARE(lookAt(page.width() / 2, page.height() / 2), QColor(0, 0, 255));
+        QCOMPARE(lookAt(page.width() - 3, page.height() - 3), QColor(255, 0, 0));
+        QCOMPARE(lookAt(page.width() - 10, page.height() - 10), QColor(Qt::white));
+        QVERIFY(view->tileCacheKb() <= ReportView::kTileCacheKb);
+        if (measured && before > 0) {
+            const qint64 grown = peakMemoryKb() - before;
+            QVERIFY2(grown < 150 * 1024, qPrintable(QStringLiteral("memory grew by %1 MB").arg(grown / 1024)));
+        }
+    }
+
+    // A report of several pages is exported to name_1.jpg, name_2.jpg, ...: the file dialog
+    // asked about none of them, so the export asks once when any of them is there.
+    void jpegExportAsksOnceBeforeReplacingFiles_data()
+    {
+        QTest::addColumn<int>("cards"); // 30 make two pages, 5 one
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("none there") << 30 << QStringList() << int(MsgYes) << 0 << true;
+        QTest::newRow("one there, replaced") << 30 << QStringList{"labels_2.jpg"} << int(MsgYes) << 1 << true;
+        QTest::newRow("both there, replaced") << 30 << QStringList{"labels_1.jpg", "labels_2.jpg"} << int(MsgYes) << 1
+                                              << true;
+        QTest::newRow("one there, kept") << 30 << QStringList{"labels_1.jpg"} << int(MsgNo) << 1 << false;
+        QTest::newRow("other names do not count") << 30 << QStringList{"labels.jpg", "labels_3.jpg"} << int(MsgNo) << 0
+                                                  << true;
+        QTest::newRow("one page: the file dialog asked") << 5 << QStringList{"labels.jpg"} << int(MsgNo) << 0 << true;
+    }
+    void jpegExportAsksOnceBeforeReplacingFiles()
+    {
+        QFETCH(int, cards);
+        QFETCH(QStringList, existing);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, written);
+        for (const QString& name : existing) {
+            QFile f(m_dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        std::unique_ptr<TFrm_ReportPreview> w(open(labels(cards)));
+        m_services->prompts->fileNames << m_dir->filePath(QStringLiteral("labels.jpg"));
+        m_services->prompts->answers << answer;
+        w->Btn_ExportJpeg->click();
+        QCOMPARE(m_services->prompts->shown.size(), questions);
+        if (questions > 0) {
+            QCOMPARE(m_services->prompts->shown.front().kind, MsgKind::YesNo);
+            for (const QString& name : existing)
+                QVERIFY2(m_services->prompts->lastText().contains(name), qPrintable(m_services->prompts->lastText()));
+        }
+        const QStringList names = cards > 24 ? QStringList{"labels_1.jpg", "labels_2.jpg"} : QStringList{"labels.jpg"};
+        for (const QString& name : names) {
+            QFile f(m_dir->filePath(name));
+            if (!written) {
+                if (existing.contains(name)) {
+                    QVERIFY(f.open(QIODevice::ReadOnly));
+                    QCOMPARE(f.readAll(), QByteArray("old"));
+                } else {
+                    QVERIFY2(!f.exists(), qPrintable(name));
+                }
+                continue;
+            }
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY(decodeJpeg(f.readAll()));
+        }
     }
 
     void failedSaveIsReported()

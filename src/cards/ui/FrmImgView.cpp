@@ -4,6 +4,7 @@
 #include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/WheelGuard.h"
 #include "foundation/ui/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,7 @@ TFrm_ImgView::TFrm_ImgView(QWidget* parent)
     createPictureArea();
     createZoomMenu();
     createStatusBar();
+    keepWheelForFocusedFields(this); // the wheel scrolls the picture
     resize(780, 560);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/WheelGuard.h"
 #include "interchange/ReportXml.h"
 #include "interchange/ui/FrmReportDesignerField.h"
 #include "interchange/ui/FrmReportDesignerPageSetup.h"
@@ -121,6 +122,7 @@ TFrm_ReportDesigner::TFrm_ReportDesigner(QWidget* parent)
     createMenus();
     createToolBars();
     createLayout();
+    keepWheelForFocusedFields(this);
 
     connect(m_doc, &ReportDesignDocument::modifiedChanged, this, &TFrm_ReportDesigner::updateTitle);
     connect(m_doc, &ReportDesignDocument::changed, this, [this] {

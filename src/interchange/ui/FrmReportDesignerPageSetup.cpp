@@ -44,8 +44,8 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
                           size.name);
     Cb_Paper->addItem(kCustom, QString());
     paper->addRow(QStringLiteral("&Paper size:"), Cb_Paper);
-    Edt_PaperWidth = lengthBox("Edt_PaperWidth", 1);
-    Edt_PaperHeight = lengthBox("Edt_PaperHeight", 1);
+    Edt_PaperWidth = lengthBox("Edt_PaperWidth", 1, kReportMaxPaperLength);
+    Edt_PaperHeight = lengthBox("Edt_PaperHeight", 1, kReportMaxPaperLength);
     paper->addRow(QStringLiteral("&Width:"), Edt_PaperWidth);
     paper->addRow(QStringLiteral("&Height:"), Edt_PaperHeight);
     auto* turn = new QHBoxLayout;
@@ -61,10 +61,10 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
 
     auto* marginBox = new QGroupBox(QStringLiteral("Margins"), this);
     auto* margins = new QGridLayout(marginBox);
-    Edt_LeftMargin = lengthBox("Edt_LeftMargin", 0);
-    Edt_TopMargin = lengthBox("Edt_TopMargin", 0);
-    Edt_RightMargin = lengthBox("Edt_RightMargin", 0);
-    Edt_BottomMargin = lengthBox("Edt_BottomMargin", 0);
+    Edt_LeftMargin = lengthBox("Edt_LeftMargin", 0, kReportMaxLength);
+    Edt_TopMargin = lengthBox("Edt_TopMargin", 0, kReportMaxLength);
+    Edt_RightMargin = lengthBox("Edt_RightMargin", 0, kReportMaxLength);
+    Edt_BottomMargin = lengthBox("Edt_BottomMargin", 0, kReportMaxLength);
     const struct {
         const char* text;
         QDoubleSpinBox* box;
@@ -96,15 +96,15 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     Edt_Rows->setKeyboardTracking(false);
     Edt_Rows->setToolTip(QStringLiteral("Sets the label height that gives this many rows"));
     labels->addRow(QStringLiteral("Row&s:"), Edt_Rows);
-    Edt_LabelWidth = lengthBox("Edt_LabelWidth", 0);
+    Edt_LabelWidth = lengthBox("Edt_LabelWidth", 0, kReportMaxLength);
     Edt_LabelWidth->setSpecialValueText(QStringLiteral("Shared out"));
     Edt_LabelWidth->setToolTip(QStringLiteral("0: the width between the margins shared out by the columns"));
     labels->addRow(QStringLiteral("Label wi&dth:"), Edt_LabelWidth);
-    Edt_LabelHeight = lengthBox("Edt_LabelHeight", 0.1);
+    Edt_LabelHeight = lengthBox("Edt_LabelHeight", 0.1, kReportMaxLength);
     labels->addRow(QStringLiteral("Label h&eight:"), Edt_LabelHeight);
-    Edt_ColumnGap = lengthBox("Edt_ColumnGap", 0);
+    Edt_ColumnGap = lengthBox("Edt_ColumnGap", 0, kReportMaxLength);
     labels->addRow(QStringLiteral("Gap between colu&mns:"), Edt_ColumnGap);
-    Edt_RowGap = lengthBox("Edt_RowGap", 0);
+    Edt_RowGap = lengthBox("Edt_RowGap", 0, kReportMaxLength);
     labels->addRow(QStringLiteral("&Gap between rows:"), Edt_RowGap);
     Cb_ColumnOrder = new QComboBox(labelBox);
     Cb_ColumnOrder->setObjectName(QStringLiteral("Cb_ColumnOrder"));
@@ -142,11 +142,11 @@ TFrm_ReportDesignerPageSetup::TFrm_ReportDesignerPageSetup(QWidget* parent)
     setPage(ReportPage());
 }
 
-QDoubleSpinBox* TFrm_ReportDesignerPageSetup::lengthBox(const char* name, double min)
+QDoubleSpinBox* TFrm_ReportDesignerPageSetup::lengthBox(const char* name, double min, double max)
 {
     auto* box = new QDoubleSpinBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(min, 10000);
+    box->setRange(min, max);
     box->setDecimals(2);
     box->setSuffix(QStringLiteral(" mm"));
     box->setKeyboardTracking(false);

@@ -48,7 +48,7 @@ public:
     QDialogButtonBox* Btn_Box = nullptr;
 
 private:
-    QDoubleSpinBox* lengthBox(const char* name, double min);
+    QDoubleSpinBox* lengthBox(const char* name, double min, double max);
     void paperChosen(int index);
     void orientationChosen();
     void sizeTyped();

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -378,6 +380,31 @@ void TFrm_ReportPreview::Btn_ExportJpegClick()
                                                     QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
+    // The file dialog asked about the name chosen; a report of several pages writes other
+    // names, and those are asked about here, once for all of them.
+    const QStringList names = reportJpegFileNames(name, m_report->pageCount());
+    if (names.size() > 1) {
+        QStringList existing;
+        for (const QString& file : names) {
+            if (QFileInfo::exists(file))
+                existing << QDir::toNativeSeparators(file);
+        }
+        if (!existing.isEmpty()) {
+            constexpr int kListed = 5;
+            QString list = QStringList(existing.mid(0, kListed)).join(QLatin1Char('\n'));
+            if (existing.size() > kListed)
+                list += QStringLiteral("\n... and %1 more").arg(existing.size() - kListed);
+            const QString question
+                = existing.size() == 1
+                ? QStringLiteral("This file already exists:\n%1\n\nReplace it?").arg(list)
+                : QStringLiteral("%1 of the %2 files to be written already exist:\n%3\n\nReplace them?")
+                      .arg(existing.size())
+                      .arg(names.size())
+                      .arg(list);
+            if (ShowMsg(question, QStringLiteral("Export to JPEG"), QStringLiteral("yesno")) != MsgYes)
+                return;
+        }
+    }
     ReportProgressWindow progress(this, QStringLiteral("Export to JPEG"), QStringLiteral("Exporting page"));
     QString error;
     const QStringList written = exportReportJpeg(*m_report, name, &error,

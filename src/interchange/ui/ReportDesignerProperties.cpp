@@ -1,5 +1,6 @@
 #include "interchange/ui/ReportDesignerProperties.h"
 
+#include "foundation/ui/WheelGuard.h"
 #include "interchange/ReportXml.h"
 
 #include <QCheckBox>
@@ -133,6 +134,8 @@ ReportDesignerProperties::ReportDesignerProperties(ReportDesignDocument* doc, QW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     build();
     connectEditors();
+    // Scrolling the panel over the field list must not bind the object to another field.
+    keepWheelForFocusedFields(this);
     connect(m_doc, &ReportDesignDocument::changed, this, &ReportDesignerProperties::refresh);
     connect(m_doc, &ReportDesignDocument::selectionChanged, this, &ReportDesignerProperties::refresh);
     connect(m_doc, &ReportDesignDocument::pageChanged, this, &ReportDesignerProperties::refresh);

@@ -15,7 +15,6 @@ namespace vlm {
 namespace {
 constexpr int kGap = 12;                   // pixels around and between pages
 constexpr int kShadow = 3;                 // pixels of the pages' shadow
-constexpr int kPixmapCacheKb = 96 * 1024;  // drawn pages kept for scrolling back
 const QColor kDesk(0x8a, 0x90, 0x98);
 const QColor kPageFrame(0x70, 0x74, 0x7a);
 const QColor kActiveFrame(0x3a, 0x3d, 0x42);
@@ -24,7 +23,7 @@ const QColor kActiveFrame(0x3a, 0x3d, 0x42);
 ReportView::ReportView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    m_pixmaps.setMaxCost(kPixmapCacheKb);
+    m_tiles.setMaxCost(kTileCacheKb);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
     verticalScrollBar()->setSingleStep(24);
@@ -37,7 +36,7 @@ ReportView::~ReportView() = default;
 void ReportView::setReport(std::shared_ptr<const PreparedReport> report)
 {
     m_report = std::move(report);
-    m_pixmaps.clear();
+    m_tiles.clear();
     m_hit.reset();
     m_currentPage = 0;
     if (m_mode != ZoomDefault)
@@ -103,7 +102,7 @@ void ReportView::applyZoom(double factor)
         mmIntoPage = (verticalScrollBar()->value() + kGap - m_pageTops[size_t(page)]) / pixelsPerMm();
     const bool changed = factor != m_zoom;
     m_zoom = factor;
-    m_pixmaps.clear();
+    m_tiles.clear();
     relayout();
     verticalScrollBar()->blockSignals(true);
     if (page < int(m_pageTops.size()))
@@ -211,22 +210,53 @@ void ReportView::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-QPixmap ReportView::pagePixmap(int page)
+QPixmap ReportView::tile(int page, int column, int row, const QSize& pagePixels, double dpr)
 {
-    if (QPixmap* cached = m_pixmaps.object(page))
+    const quint64 key = (quint64(quint32(page)) << 32) | (quint64(quint16(row)) << 16) | quint16(column);
+    if (QPixmap* cached = m_tiles.object(key))
         return *cached;
-    const QRect r = pageRect(page);
-    const qreal dpr = devicePixelRatioF();
-    QPixmap pixmap(QSize(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr))));
+    const QRect area = QRect(column * kTileSize, row * kTileSize, kTileSize, kTileSize)
+                           .intersected(QRect(QPoint(0, 0), pagePixels));
+    QPixmap pixmap(area.size());
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::white);
     {
         QPainter painter(&pixmap);
-        ReportRenderer(*m_report).drawPage(painter, page, pixelsPerMm());
+        // The painter works in logical pixels; the tile's corner on the page in the same units.
+        const QPointF corner(area.left() / dpr, area.top() / dpr);
+        painter.translate(-corner);
+        const double ppm = pixelsPerMm();
+        const QRectF areaMm(corner.x() / ppm, corner.y() / ppm, area.width() / dpr / ppm, area.height() / dpr / ppm);
+        ReportRenderer(*m_report).drawPage(painter, page, ppm, areaMm);
     }
     const int costKb = std::max(1, int(qint64(pixmap.width()) * pixmap.height() * 4 / 1024));
-    m_pixmaps.insert(page, new QPixmap(pixmap), costKb);
+    m_tiles.insert(key, new QPixmap(pixmap), costKb);
     return pixmap;
+}
+
+void ReportView::paintPage(QPainter& painter, int page, const QRect& r)
+{
+    // Only the tiles that meet the viewport are drawn.
+    const QRect visible = r.intersected(viewport()->rect());
+    if (visible.isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pagePixels(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr)));
+    const QRect inPage = visible.translated(-r.topLeft());
+    const int firstColumn = int(std::floor(inPage.left() * dpr / kTileSize));
+    const int lastColumn = int(std::floor((inPage.right() + 1) * dpr / kTileSize));
+    const int firstRow = int(std::floor(inPage.top() * dpr / kTileSize));
+    const int lastRow = int(std::floor((inPage.bottom() + 1) * dpr / kTileSize));
+    painter.save();
+    painter.setClipRect(r);
+    for (int row = std::max(0, firstRow); row <= lastRow && row * kTileSize < pagePixels.height(); ++row) {
+        for (int column = std::max(0, firstColumn); column <= lastColumn && column * kTileSize < pagePixels.width();
+             ++column) {
+            const QPointF at(r.left() + column * kTileSize / dpr, r.top() + row * kTileSize / dpr);
+            painter.drawPixmap(at, tile(page, column, row, pagePixels, dpr));
+        }
+    }
+    painter.restore();
 }
 
 void ReportView::paintEvent(QPaintEvent*)
@@ -249,7 +279,7 @@ void ReportView::paintEvent(QPaintEvent*)
     for (; page < pageCount() && m_pageTops[size_t(page)] < bottom; ++page) {
         const QRect r = pageRect(page);
         painter.fillRect(r.translated(kShadow, kShadow), QColor(0, 0, 0, 70));
-        painter.drawPixmap(r.topLeft(), pagePixmap(page));
+        paintPage(painter, page, r);
         const bool active = page == m_currentPage;
         painter.setPen(QPen(active ? kActiveFrame : kPageFrame, active ? 2 : 1));
         painter.setBrush(Qt::NoBrush);

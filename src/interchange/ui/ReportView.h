@@ -1,7 +1,9 @@
 #pragma once
 // The pages of a prepared report on screen, one below the other on a grey desk, at a zoom
-// factor or fitted to the view's width or to whole pages. Only the pages in sight are drawn
-// (and kept for a while), so a report of thousands of pages opens as fast as one of a page.
+// factor or fitted to the view's width or to whole pages. Pages are drawn in square tiles, and
+// only the tiles in sight (kept for a while): a report of thousands of pages opens as fast as
+// one of a page, and neither a high zoom nor a large page costs more memory than the view
+// shows.
 // Ctrl with the mouse wheel zooms; Home and End go to the first and last page.
 
 #include "interchange/ReportEngine.h"
@@ -55,6 +57,11 @@ public:
     // Zoom limits of the view: zooming past them is held at them.
     static constexpr double kMinZoom = 0.05;
     static constexpr double kMaxZoom = 20.0;
+    // The side of a tile in device pixels, and how much of the drawn tiles is kept.
+    static constexpr int kTileSize = 512;
+    static constexpr int kTileCacheKb = 96 * 1024;
+    // The memory the kept tiles take, in KB.
+    int tileCacheKb() const { return int(m_tiles.totalCost()); }
 
 signals:
     void currentPageChanged(int page);
@@ -73,7 +80,8 @@ private:
     void applyZoom(double factor);
     void relayout();
     void updateCurrentPage();
-    QPixmap pagePixmap(int page);
+    QPixmap tile(int page, int column, int row, const QSize& pagePixels, double dpr);
+    void paintPage(QPainter& painter, int page, const QRect& pageRect);
 
     std::shared_ptr<const PreparedReport> m_report;
     QString m_message;
@@ -84,7 +92,7 @@ private:
     std::vector<int> m_pageTops; // in content pixels at the present zoom
     int m_contentWidth = 0;
     int m_contentHeight = 0;
-    QCache<int, QPixmap> m_pixmaps;
+    QCache<quint64, QPixmap> m_tiles; // by page, tile row and tile column
 };
 
 } // namespace vlm
