@@ -66,7 +66,7 @@ public:
         }
     }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&, bool) override { return {}; }
     static inline bool failed = false;
 };
 

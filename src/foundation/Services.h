@@ -29,10 +29,12 @@ public:
     // Shows a modal message box and returns one of MsgResult. Closing the box without a
     // button (Esc, title-bar close) answers Cancel for OkCancel and No for YesNo.
     virtual int message(const QString& text, const QString& caption, MsgKind kind) = 0;
-    // File dialogs: an empty result means the user gave up.
+    // File dialogs: an empty result means the user gave up. A save dialog asks before an
+    // existing file is chosen unless the caller writes another name and asks itself
+    // (confirmOverwrite false).
     virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                 const QString& defaultSuffix = QString()) = 0;
+                                 const QString& defaultSuffix = QString(), bool confirmOverwrite = true) = 0;
 };
 
 class DesktopService {

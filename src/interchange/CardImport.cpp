@@ -1,6 +1,7 @@
 #include "interchange/CardImport.h"
 
 #include "cards/Bitmap.h"
+#include "cards/CardEditing.h"
 #include "cards/JpegCodec.h"
 #include "cards/SearchKeys.h"
 #include "foundation/YearlessDate.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -83,6 +85,7 @@ public:
             db, QStringLiteral("insert into BusinessCard (%1) values (%2)")
                     .arg(m_columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
         m_values.resize(size_t(m_columns.size()));
+        m_cardNumber = column(QStringLiteral("Card_ID"));
     }
 
     // -1 for a column the table does not have (or the key).
@@ -94,12 +97,13 @@ public:
         return -1;
     }
     QString columnName(int i) const { return m_columns.at(i); }
+    bool holdsDates(int i) const { return i >= 0 && m_kinds[size_t(i)] == DateTime; }
 
     void clear() { std::fill(m_values.begin(), m_values.end(), QVariant()); }
 
     // Stores a text from a file, converted to the column's kind; a blank text leaves the
     // column as it is. Raises ValueRefused when the text does not convert.
-    void setText(int col, const QString& text, const QLocale& locale)
+    void setText(int col, const QString& text, const QLocale& locale, DateOrder dateOrder)
     {
         if (isBlank(text))
             return;
@@ -119,7 +123,7 @@ public:
                 m_values[size_t(col)] = yearlessDbText(yearless); // a birthday without its year
                 break;
             }
-            const std::optional<QDateTime> v = parseDateTimeText(text, locale);
+            const std::optional<QDateTime> v = parseDateTimeText(text, locale, dateOrder);
             if (!v)
                 throw ValueRefused{QStringLiteral("not a date and time")};
             const QDate d = v->date();
@@ -143,7 +147,9 @@ public:
             m_values[size_t(col)] = value;
     }
 
-    // Appends the card with its full name and search keys; returns its key.
+    // Appends the card with its search keys, and with a full name composed from the first and
+    // last name where the file gave none; returns its key. A card without a number gets the
+    // next one, as the card editor gives it, so imported cards line up after the others.
     qint64 insert()
     {
         const SearchKeySource source = searchKeySource([&](const QString& c) {
@@ -156,6 +162,16 @@ public:
                 && !(name.compare(QLatin1String("FullName"), Qt::CaseInsensitive) == 0
                      && !isBlank(m_values[size_t(i)].toString())))
                 m_values[size_t(i)] = value;
+        if (m_cardNumber >= 0) {
+            // The editor's next number is read once; later cards of the import count on from it.
+            if (m_nextCardNumber < 0)
+                m_nextCardNumber = CardEditing::nextCardNumber(m_db);
+            QVariant& number = m_values[size_t(m_cardNumber)];
+            if (number.isNull())
+                number = m_nextCardNumber++;
+            else if (number.toLongLong() >= m_nextCardNumber)
+                m_nextCardNumber = number.toLongLong() + 1;
+        }
         for (int i = 0; i < m_columns.size(); ++i)
             m_insert->bind(m_paramNames.at(i), m_values[size_t(i)]);
         m_insert->step();
@@ -165,6 +181,8 @@ public:
 
 private:
     Database& m_db;
+    int m_cardNumber = -1;
+    qlonglong m_nextCardNumber = -1;
     QStringList m_columns;
     QStringList m_paramNames;
     std::vector<Kind> m_kinds;
@@ -359,35 +377,82 @@ std::optional<std::array<char, 3>> shortDateOrder(const QLocale& locale)
     return order;
 }
 
+// Day and month of a numeric date whose year comes last ("17/12/1960", "12.17.60"): a number
+// above 12 can only be the day, which settles the order; otherwise the order given is used.
+struct DayMonth {
+    int day, month;
+};
+std::optional<DayMonth> dayAndMonth(int first, int second, DateOrder order)
+{
+    if (first > 12 && second <= 12)
+        return DayMonth{first, second};
+    if (second > 12 && first <= 12)
+        return DayMonth{second, first};
+    if (first > 12)
+        return std::nullopt;
+    return order == DateOrder::MonthDayYear ? DayMonth{second, first} : DayMonth{first, second};
+}
+
+// The numeric parts of a date whose year comes last, when the text is one.
+bool isYearLastDate(const NumericParts& p)
+{
+    return (p.count == 3 || p.count >= 5) && p.digits[0] <= 2 && p.digits[1] <= 2
+        && (p.digits[2] == 2 || p.digits[2] == 4) && p.separator[0] == p.separator[1]
+        && !p.separator[0].isLetterOrNumber();
+}
+
+const std::optional<std::array<char, 3>>& cachedShortDateOrder(const QLocale& locale)
+{
+    static thread_local QString cachedLocale;
+    static thread_local std::optional<std::array<char, 3>> cachedOrder;
+    if (cachedLocale != locale.name() + locale.dateFormat(QLocale::ShortFormat)) {
+        cachedLocale = locale.name() + locale.dateFormat(QLocale::ShortFormat);
+        cachedOrder = shortDateOrder(locale);
+    }
+    return cachedOrder;
+}
+
+// The order the locale's short date gives when it is numeric with the year last; day first
+// otherwise (the C locale writes no numeric date), as most of the world writes it.
+DateOrder localeDateOrder(const QLocale& locale)
+{
+    const std::optional<std::array<char, 3>>& order = cachedShortDateOrder(locale);
+    return order && (*order)[0] == 'M' ? DateOrder::MonthDayYear : DateOrder::DayMonthYear;
+}
+
 // The numeric forms without the general date parser, which is slow enough to halve the speed
-// of an import: yyyy-MM-dd and the locale's short date, each with an optional time of day.
-std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale)
+// of an import: yyyy-MM-dd, and day, month and year in either order (see dayAndMonth), each
+// with an optional time of day.
+std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale, DateOrder order)
 {
     const std::optional<NumericParts> p = numericParts(t);
     if (!p || p->count < 3 || p->count == 4)
         return std::nullopt;
     int y = 0, m = 0, d = 0;
-    if (p->digits[0] == 4 && p->separator[0] == QLatin1Char('-') && p->separator[1] == QLatin1Char('-')) {
+    if (p->digits[0] == 4 && p->separator[0] == p->separator[1] && !p->separator[0].isLetterOrNumber()) {
         y = p->value[0];
         m = p->value[1];
         d = p->value[2];
-    } else {
-        static thread_local QString cachedLocale;
-        static thread_local std::optional<std::array<char, 3>> cachedOrder;
-        if (cachedLocale != locale.name() + locale.dateFormat(QLocale::ShortFormat)) {
-            cachedLocale = locale.name() + locale.dateFormat(QLocale::ShortFormat);
-            cachedOrder = shortDateOrder(locale);
-        }
-        if (!cachedOrder || p->separator[0] != p->separator[1] || p->separator[0].isLetterOrNumber())
+    } else if (const std::optional<std::array<char, 3>>& local = cachedShortDateOrder(locale);
+               order == DateOrder::Automatic && local && (*local)[0] == 'y') {
+        // A locale that writes a short year first ("yy/MM/dd").
+        if (p->separator[0] != p->separator[1] || p->separator[0].isLetterOrNumber() || p->digits[0] > 2)
             return std::nullopt;
-        for (int k = 0; k < 3; ++k) {
-            const char what = (*cachedOrder)[size_t(k)];
-            (what == 'd' ? d : what == 'M' ? m : y) = p->value[k];
-            if (what == 'y' && p->digits[k] <= 2)
-                y += y < 30 ? 2000 : 1900; // as spreadsheets read two-digit years
-            else if (what == 'y' && p->digits[k] != 4)
-                return std::nullopt;
-        }
+        for (int k = 0; k < 3; ++k)
+            ((*local)[size_t(k)] == 'd' ? d : (*local)[size_t(k)] == 'M' ? m : y) = p->value[k];
+        y += y < 30 ? 2000 : 1900;
+    } else {
+        if (!isYearLastDate(*p))
+            return std::nullopt;
+        const std::optional<DayMonth> dm = dayAndMonth(
+            p->value[0], p->value[1], order == DateOrder::Automatic ? localeDateOrder(locale) : order);
+        if (!dm)
+            return std::nullopt;
+        d = dm->day;
+        m = dm->month;
+        y = p->value[2];
+        if (p->digits[2] == 2)
+            y += y < 30 ? 2000 : 1900; // as spreadsheets read two-digit years
     }
     const QDate date(y, m, d);
     if (!date.isValid())
@@ -416,12 +481,12 @@ std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale
 
 } // namespace
 
-std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale)
+std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale, DateOrder order)
 {
     const QString t = text.simplified();
     if (t.isEmpty())
         return std::nullopt;
-    if (const std::optional<QDateTime> fast = numericDateTime(t, locale))
+    if (const std::optional<QDateTime> fast = numericDateTime(t, locale, order))
         return fast;
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
     QString shortDate = locale.dateFormat(QLocale::ShortFormat);
@@ -456,8 +521,36 @@ std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& l
     return std::nullopt;
 }
 
+DateOrderSurvey surveyDateOrder(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries)
+{
+    DateOrderSurvey survey;
+    CardInserter cards(db);
+    std::vector<int> sources;
+    for (const ImportEntry& e : entries)
+        if (e.source > 0 && cards.holdsDates(cards.column(importTargetColumns().at(e.target))))
+            sources.push_back(e.source);
+    std::sort(sources.begin(), sources.end());
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    for (int row = 2; row <= sheet.rowCount(); ++row) {
+        for (int source : sources) {
+            const std::optional<NumericParts> p = numericParts(sheet.displayText(row, source).simplified());
+            if (!p || !isYearLastDate(*p))
+                continue;
+            const int first = p->value[0];
+            const int second = p->value[1];
+            if (first > 12 && second <= 12)
+                survey.dayFirstSeen = true;
+            else if (second > 12 && first <= 12)
+                survey.monthFirstSeen = true;
+            else if (first != second && first >= 1 && second >= 1 && first <= 12 && second <= 12)
+                survey.ambiguous = true;
+        }
+    }
+    return survey;
+}
+
 ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries,
-                              const ImportProgress& progress, const QLocale& locale)
+                              const ImportProgress& progress, const QLocale& locale, DateOrder dateOrder)
 {
     ImportOutcome outcome;
     CardInserter cards(db);
@@ -489,7 +582,7 @@ ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::v
             try {
                 if (t.column < 0)
                     throw ValueRefused{QStringLiteral("a column no value can be written to")};
-                cards.setText(t.column, text, locale);
+                cards.setText(t.column, text, locale, dateOrder);
             } catch (const ValueRefused& refused) {
                 outcome.error = QStringLiteral("Row %1, column %2 (\"%3\"): the value \"%4\" cannot be stored as %5: "
                                                "it is %6. The import stopped there. %7")

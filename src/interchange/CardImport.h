@@ -80,17 +80,35 @@ struct ImportOutcome {
     int keptInNotes = 0;    // values with no field of their own, kept as lines in the notes
 };
 
+// Which of day and month comes first in a numeric date with the year last ("01/02/1960").
+// A date where one of them is above 12 is read the only way it can be, whatever the order;
+// Automatic takes the order of the locale's short date, day first where it has no numeric one.
+enum class DateOrder { Automatic, DayMonthYear, MonthDayYear };
+
+// What the dates of the columns mapped to date fields say about their order: dates that read
+// only day first, only month first, or either way as two different days.
+struct DateOrderSurvey {
+    bool dayFirstSeen = false;
+    bool monthFirstSeen = false;
+    bool ambiguous = false;
+};
+DateOrderSurvey surveyDateOrder(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries);
+
 // Imports worksheet rows 2, 3, ... up to the first row whose mapped cells are all empty.
-// Dates are read in the locale's short date (with or without the time) or as yyyy-MM-dd.
+// Dates are read as yyyy-MM-dd, as day, month and year in the order given (see DateOrder), or
+// in the locale's forms, each with or without the time.
 ImportOutcome importWorksheet(Database& db, const Worksheet& sheet, const std::vector<ImportEntry>& entries,
-                              const ImportProgress& progress = {}, const QLocale& locale = QLocale());
+                              const ImportProgress& progress = {}, const QLocale& locale = QLocale(),
+                              DateOrder dateOrder = DateOrder::Automatic);
 
 // Imports every contact in order, with its photo as the card's image and its formatted name as
 // the full name; group entries are skipped.
 ImportOutcome importVCards(Database& db, const QList<VCardContact>& contacts, const ImportProgress& progress = {});
 
-// A date and time as a user or a spreadsheet writes it, in the locale's forms or yyyy-MM-dd.
-std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale = QLocale());
+// A date and time as a user or a spreadsheet writes it: yyyy-MM-dd, day, month and year in the
+// order given, or the locale's forms.
+std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale = QLocale(),
+                                           DateOrder order = DateOrder::Automatic);
 
 // "A", "B", ... "Z", "AA" for columns 1, 2, ...
 QString spreadsheetColumnName(int column);

@@ -119,6 +119,25 @@ std::optional<double> storedDateSerial(const QString& s, bool* withTime)
     return days + seconds / 86400.0;
 }
 
+// A card as a message names it: its name (the person's, else the company's) and its number.
+QString cardLabel(const DataSet& rows, int row)
+{
+    auto text = [&](const char* field) {
+        const int i = rows.fieldIndex(QLatin1String(field));
+        return i < 0 ? QString() : rows.valueAt(row, i).toString().simplified();
+    };
+    QString name;
+    for (const char* field : {"FullName", "CompanyName1", "CompanyName0"})
+        if (name.isEmpty())
+            name = text(field);
+    const QString number = text("Card_ID");
+    if (name.size() > 60)
+        name = name.left(59) + QChar(0x2026);
+    if (name.isEmpty())
+        return number.isEmpty() ? QStringLiteral("the card in row %1").arg(row + 1) : QStringLiteral("card %1").arg(number);
+    return number.isEmpty() ? QStringLiteral("\"%1\"").arg(name) : QStringLiteral("\"%1\" (card %2)").arg(name, number);
+}
+
 // A value as page text: markup characters escaped, line breaks as <br>.
 QString htmlText(const QString& s)
 {
@@ -201,6 +220,15 @@ QString exportText(const QVariant& value, ExportColumn::Kind kind)
     return s;
 }
 
+QString exportHeading(const QString& field, const QString& caption)
+{
+    if (field.compare(QLatin1String("CompanyName0"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Company");
+    if (field.compare(QLatin1String("CompanyName1"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Company Full Name");
+    return caption;
+}
+
 bool writeTextList(QIODevice& out, const DataSet& rows, const QList<ExportColumn>& columns,
                    const ExportProgress& progress)
 {
@@ -262,7 +290,7 @@ bool writeHtmlList(QIODevice& out, const DataSet& rows, const QList<ExportColumn
 }
 
 std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>& columns,
-                                  const ExportProgress& progress)
+                                  const ExportProgress& progress, QStringList* cut)
 {
     const ColumnIndexes idx(rows, columns);
     XlsWriter xls;
@@ -303,17 +331,18 @@ std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>
                 break;
             }
             case ExportColumn::DateTime: {
-                const QString text = v.toString();
                 bool withTime = false;
-                const std::optional<double> serial = storedDateSerial(text, &withTime);
-                // A birthday without a year (no serial: before 1900) as the list shows it.
-                cell = serial ? XlsCell::ofDateSerial(*serial, withTime) : XlsCell::ofText(shownDateText(text));
+                const std::optional<double> serial = storedDateSerial(v.toString(), &withTime);
+                cell = serial ? XlsCell::ofDateSerial(*serial, withTime)
+                              : XlsCell::ofText(exportText(v, ExportColumn::DateTime));
                 break;
             }
             case ExportColumn::Text:
                 cell = XlsCell::ofText(v.toString());
                 break;
             }
+            if (cut && cell.kind == XlsCell::Text && cell.text.size() > XlsWriter::kMaxTextLength)
+                cut->append(QStringLiteral("%1: %2").arg(cardLabel(rows, r), columns.at(c).caption));
         }
         xls.addRow(cells);
     }
@@ -378,7 +407,7 @@ ExportOutcome exportList(const QString& chosen, ListExportFormat format, const D
             complete = writeHtmlList(file, rows, columns, progress);
             break;
         case ListExportFormat::Excel:
-            if (const std::optional<QByteArray> bytes = xlsList(rows, columns, progress)) {
+            if (const std::optional<QByteArray> bytes = xlsList(rows, columns, progress, &outcome.cutTexts)) {
                 complete = file.write(*bytes) == bytes->size();
                 if (!complete)
                     outcome.error = file.errorString();

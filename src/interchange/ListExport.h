@@ -14,6 +14,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,13 @@ QHash<QString, ExportColumn::Kind> columnKinds(Database& db, const QString& tabl
 // A value as the list shows it: a date-time without its time of day when that is midnight.
 QString exportText(const QVariant& value, ExportColumn::Kind kind);
 
+// The heading a list column gets in a file, which has no band row above its headings: the
+// company's two names, captioned "Abbreviate Name" and "Full Name" under the list's "Company"
+// band, become "Company" and "Company Full Name" (which is also what the spreadsheet import's
+// shipped mapping looks for, so an exported list imports again as it was). Other columns keep
+// their caption.
+QString exportHeading(const QString& field, const QString& caption);
+
 // Long exports report now and then how far they are; returning false cancels.
 using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 
@@ -54,9 +62,11 @@ bool writeTextList(QIODevice& out, const DataSet& rows, const QList<ExportColumn
 bool writeHtmlList(QIODevice& out, const DataSet& rows, const QList<ExportColumn>& columns,
                    const ExportProgress& progress = {});
 // A workbook with a heading row; past 65,536 rows the list goes on in further worksheets, each
-// with its own heading row. Nothing when cancelled.
+// with its own heading row. Dates the workbook can hold as dates (from 1900 on) are dates,
+// earlier ones the list's text. Texts longer than a cell holds are cut; each cut text is named
+// in cut ("Ann Lee" (card 12): Notes). Nothing when cancelled.
 std::optional<QByteArray> xlsList(const DataSet& rows, const QList<ExportColumn>& columns,
-                                  const ExportProgress& progress = {});
+                                  const ExportProgress& progress = {}, QStringList* cut = nullptr);
 // Every listed card with its image (read from db), whatever columns are shown.
 bool writeVCardList(QIODevice& out, const DataSet& rows, Database& db, VCardVersion version,
                     const ExportProgress& progress = {});
@@ -66,6 +76,7 @@ struct ExportOutcome {
     bool written = false;
     bool cancelled = false;
     QString error;          // why it was not written
+    QStringList cutTexts;   // the texts cut to fit a spreadsheet cell (see xlsList)
 };
 
 // Writes the file at exportFileName(chosen, extension of the format).

@@ -203,11 +203,12 @@ XlsCell XlsCell::ofDate(const QDateTime& d, bool withTime)
     return ofDateSerial(dateTimeToSpreadsheetSerial(d), withTime);
 }
 
-int XlsWriter::maxTextLength(const QString& text)
+QString XlsWriter::cutText(const QString& text)
 {
-    // A text must fit in two records (see writeSharedStrings): 16,444 one-byte characters or
-    // 8,221 two-byte ones.
-    return fitsOneByte(QStringView(text).left(16444)) ? 16444 : 8221;
+    if (text.size() <= kMaxTextLength)
+        return text;
+    const qsizetype keep = text.at(kMaxTextLength - 1).isHighSurrogate() ? kMaxTextLength - 1 : kMaxTextLength;
+    return text.left(keep);
 }
 
 struct XlsWriter::Impl {
@@ -323,11 +324,17 @@ struct XlsWriter::Impl {
             const QString& s = sst.strings[i];
             const bool compressed = fitsOneByte(s);
             const int charBytes = compressed ? 1 : 2;
-            // The count and flags stay together with at least the first character, and a text
-            // spans at most two records: some readers cannot follow a text further.
+            // The count and flags stay together with at least the first character; the rest
+            // goes on in as many CONTINUE records as it needs (up to five for 32,767 characters
+            // outside Latin-1), each starting with the string's flags again. A text that fits
+            // in two records when it starts a record of its own does so: some readers (FreeXL
+            // among them) follow a text over two records but not further.
             const qsizetype firstRoom = std::max<qsizetype>(0, kMaxRecordData - used() - 3) / charBytes;
+            const qsizetype freshRoom = (kMaxRecordData - 3) / charBytes;
             const qsizetype nextRoom = (kMaxRecordData - 1) / charBytes;
-            if (used() + 3 + (s.isEmpty() ? 0 : charBytes) > kMaxRecordData || s.size() > firstRoom + nextRoom)
+            const bool fitsTwoFresh = s.size() <= freshRoom + nextRoom;
+            if (used() + 3 + (s.isEmpty() ? 0 : charBytes) > kMaxRecordData
+                || (fitsTwoFresh && s.size() > firstRoom + nextRoom))
                 startContinue();
             if (i % perBucket == 0)
                 buckets.push_back({quint32(out.size()), quint16(out.size() - recStart)});
@@ -414,10 +421,8 @@ void XlsWriter::addRow(const std::vector<XlsCell>& cells)
         case XlsCell::Heading: {
             if (cell.text.isEmpty())
                 continue;
-            const bool oneByte = QtPrivate::isLatin1(cell.text);
             const bool wrapped = cell.text.contains(QLatin1Char('\n'));
-            const int limit = oneByte ? 16444 : maxTextLength(cell.text);
-            const QString text = cell.text.size() > limit ? cell.text.left(limit) : cell.text;
+            const QString text = cutText(cell.text);
             cellHeader(out, 0x00FD, 10, r, col, // LABELSST
                        cell.kind == XlsCell::Heading ? kXfHeading : wrapped ? kXfWrapped : kXfGeneral);
             put32(out, d->sst.add(text, c));

@@ -33,10 +33,8 @@ public:
     static constexpr int kMaxRows = 65536;
     static constexpr int kMaxColumns = 256;
     static constexpr int kMaxTextLength = 32767;
-    // The longest text of a cell this writer keeps: a text runs over at most two records of the
-    // string table, since some readers (FreeXL among them) cannot follow it further. That is
-    // 16,444 characters of the Latin-1 range, 8,221 otherwise.
-    static int maxTextLength(const QString& text);
+    // A text cut to kMaxTextLength characters, without splitting a character that takes two.
+    static QString cutText(const QString& text);
 
     XlsWriter();
     ~XlsWriter();
@@ -46,7 +44,7 @@ public:
     // Starts a worksheet; later rows go to it. Names are cut to the 31 characters allowed.
     void addSheet(const QString& name);
     // Appends a row to the current worksheet; raises std::length_error when it is full (see
-    // kMaxRows) or the row is wider than kMaxColumns. Texts longer than maxTextLength() are cut.
+    // kMaxRows) or the row is wider than kMaxColumns. Texts longer than kMaxTextLength are cut.
     // Whole numbers are stored in the compact integer form.
     void addRow(const std::vector<XlsCell>& cells);
     int rowsInSheet() const;

@@ -51,7 +51,7 @@ public:
         say(QStringLiteral("DIALOG %1 IN %2").arg(caption, dir));
         return files.isEmpty() ? QString() : files.dequeue();
     }
-    QString saveFileName(const QString& caption, const QString& dir, const QString&, const QString&) override
+    QString saveFileName(const QString& caption, const QString& dir, const QString&, const QString&, bool) override
     {
         say(QStringLiteral("DIALOG %1 IN %2").arg(caption, dir));
         return files.isEmpty() ? QString() : files.dequeue();

@@ -27,6 +27,7 @@ using test::FixtureRows;
 
 Q_DECLARE_METATYPE(vlm::test::FixtureRows)
 Q_DECLARE_METATYPE(vlm::VCardVersion)
+Q_DECLARE_METATYPE(vlm::DateOrder)
 
 namespace {
 
@@ -198,7 +199,7 @@ private slots:
                                {"Mary-Ann", "O'Neil", "ACME Co., Ltd.", "+1 (555) 010-2030", "   ", "m.o@example.com", ""}};
         QCOMPARE(importRows("xlsx", rows, mapping({})).stored, 1);
         QCOMPARE(stored("FullName, TName, TCname, TTel, TEmail, TFax, Tel1, Memo, Card_ID, Pid, RecState"),
-                 QStringList({"Mary-Ann O'Neil|MaryAnnONeil|ACMECoLtd|15550102030|moexamplecom|-|-|-|-|-|-"}));
+                 QStringList({"Mary-Ann O'Neil|MaryAnnONeil|ACMECoLtd|15550102030|moexamplecom|-|-|-|1|-|-"}));
         QVERIFY(!db().scalar("select Lastdate from BusinessCard").isNull());
     }
 
@@ -251,6 +252,133 @@ private slots:
         QFETCH(QString, stored);
         const std::optional<QDateTime> dt = parseDateTimeText(text);
         QCOMPARE(dt ? dateTimeToDb(*dt) : QString(), stored);
+    }
+
+    void dayAndMonthInEitherOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DateOrder>("order");
+        QTest::addColumn<QString>("stored"); // empty: not a date
+        const DateOrder automatic = DateOrder::Automatic;
+        const DateOrder dayFirst = DateOrder::DayMonthYear;
+        const DateOrder monthFirst = DateOrder::MonthDayYear;
+        // A day above 12 settles the order, whatever order is asked for.
+        QTest::newRow("day first, settled") << "17/12/1960" << automatic << "1960-12-17 00:00:00";
+        QTest::newRow("month first, settled") << "12/17/1960" << automatic << "1960-12-17 00:00:00";
+        QTest::newRow("settled against the order asked") << "17/12/1960" << monthFirst << "1960-12-17 00:00:00";
+        QTest::newRow("dots, two-digit year") << "17.12.60" << automatic << "1960-12-17 00:00:00";
+        QTest::newRow("dashes") << "17-12-1960" << automatic << "1960-12-17 00:00:00";
+        QTest::newRow("with the time") << "17/12/1960 08:30" << automatic << "1960-12-17 08:30:00";
+        // Either way two different days: the order asked for decides; without one, day first.
+        QTest::newRow("either way, day first") << "01/02/1960" << dayFirst << "1960-02-01 00:00:00";
+        QTest::newRow("either way, month first") << "01/02/1960" << monthFirst << "1960-01-02 00:00:00";
+        QTest::newRow("either way, automatic") << "01/02/1960" << automatic << "1960-02-01 00:00:00";
+        QTest::newRow("year first") << "1960/12/17" << automatic << "1960-12-17 00:00:00";
+        QTest::newRow("no such month either way") << "13/13/1960" << automatic << "";
+        QTest::newRow("no such day") << "31/02/1960" << automatic << "";
+        QTest::newRow("mixed separators") << "17/12-1960" << automatic << "";
+    }
+    void dayAndMonthInEitherOrder()
+    {
+        // The C locale writes no numeric date, so nothing comes from it.
+        QFETCH(QString, text);
+        QFETCH(DateOrder, order);
+        QFETCH(QString, stored);
+        const std::optional<QDateTime> dt = parseDateTimeText(text, QLocale::c(), order);
+        QCOMPARE(dt ? dateTimeToDb(*dt) : QString(), stored);
+    }
+
+    void aDayFirstDateDoesNotStopAnImportUnderTheCLocale()
+    {
+        const FixtureRows rows{{"First Name", "Birthday"}, {"Ann", "17/12/1960"}, {"Bob", "01/02/1961"}};
+        const Worksheet sheet = readWorkbookFile(test::writeWorkbook(m_dir.path(), "csv", rows));
+        const ImportMapping m = mapping({});
+        const std::vector<ImportEntry> entries = resolveMapping(m, sheet);
+        const ImportOutcome out = importWorksheet(db(), sheet, entries, {}, QLocale::c(), DateOrder::MonthDayYear);
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(stored("Firstname, Birthday"), QStringList({"Ann|1960-12-17 00:00:00", "Bob|1961-01-02 00:00:00"}));
+    }
+
+    void theDatesOfTheMappedColumnsTellTheirOrder_data()
+    {
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QString>("survey"); // day first seen, month first seen, ambiguous
+        QTest::newRow("only settled day first") << QStringList{"17/12/1960", "25/01/1970"} << "100";
+        QTest::newRow("only settled month first") << QStringList{"12/17/1960"} << "010";
+        QTest::newRow("some either way") << QStringList{"17/12/1960", "01/02/1960"} << "101";
+        QTest::newRow("the same day either way") << QStringList{"05/05/1960"} << "000";
+        QTest::newRow("year first") << QStringList{"1960-02-01"} << "000";
+    }
+    void theDatesOfTheMappedColumnsTellTheirOrder()
+    {
+        QFETCH(QStringList, dates);
+        QFETCH(QString, survey);
+        // An unmapped column of dates either way tells nothing.
+        FixtureRows rows{{"First Name", "Birthday", "Unmapped"}};
+        for (const QString& d : dates)
+            rows.append({"Ann", d, "01/02/2000"});
+        const Worksheet sheet = readWorkbookFile(test::writeWorkbook(m_dir.path(), "csv", rows));
+        const DateOrderSurvey found = surveyDateOrder(db(), sheet, resolveMapping(mapping({}), sheet));
+        QCOMPARE(QString("%1%2%3").arg(int(found.dayFirstSeen)).arg(int(found.monthFirstSeen)).arg(int(found.ambiguous)),
+                 survey);
+    }
+
+    void aMappedFullNameIsKept_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("given") << "Ann M. Lee" << "Ann M. Lee";
+        QTest::newRow("empty: composed") << "" << "Ann Lee";
+        QTest::newRow("blank: composed") << "   " << "Ann Lee";
+    }
+    void aMappedFullNameIsKept()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, stored);
+        const FixtureRows rows{{"First Name", "Last Name", "Name"}, {"Ann", "Lee", fullName}};
+        QCOMPARE(importRows("csv", rows, mapping({"FullName=Name"})).stored, 1);
+        QCOMPARE(db().scalar("select FullName from BusinessCard").toString(), stored);
+    }
+
+    void aSheetWithOnlyAFullNameGivesNamedCards()
+    {
+        const FixtureRows rows{{"Name", "Tel 1"}, {"Ann M. Lee", "555"}};
+        QCOMPARE(importRows("csv", rows, mapping({"FullName=Name"})).stored, 1);
+        QCOMPARE(stored("FullName, Tel0"), QStringList({"Ann M. Lee|555"}));
+    }
+
+    void importedCardsGetTheNextNumbers_data()
+    {
+        QTest::addColumn<QString>("existing"); // card numbers already stored
+        QTest::addColumn<QStringList>("given"); // numbers in the file, "" for none
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("after the highest") << "3,7" << QStringList{"", "", ""} << QStringList{"8", "9", "10"};
+        QTest::newRow("an empty table") << "" << QStringList{"", ""} << QStringList{"1", "2"};
+        QTest::newRow("given numbers are kept, the others follow")
+            << "5" << QStringList{"20", "", "2", ""} << QStringList{"20", "21", "2", "22"};
+    }
+    void importedCardsGetTheNextNumbers()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, numbers);
+        for (const QString& n : existing.split(',', Qt::SkipEmptyParts))
+            db().exec("insert into BusinessCard (Card_ID, LastName) values (@n, 'Old')", {{"n", n.toInt()}});
+        FixtureRows rows{{"Number", "Last Name"}};
+        for (const QString& g : given)
+            rows.append({g, "New"});
+        QCOMPARE(importRows("csv", rows, mapping({"Card_ID=Number"})).stored, int(given.size()));
+        QStringList found;
+        Statement s(db(), "select Card_ID from BusinessCard where LastName='New' order by Ids");
+        while (s.step())
+            found << s.value(0).toString();
+        QCOMPARE(found, numbers);
+
+        // Address-book contacts too.
+        const ImportOutcome out = importVCards(db(), parseVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Park;Kim;;;\r\nEND:VCARD\r\n"));
+        QCOMPARE(out.stored, 1);
+        QCOMPARE(db().scalar("select Card_ID from BusinessCard where LastName='Park'").toInt(),
+                 db().scalar("select max(Card_ID) from BusinessCard where LastName<>'Park'").toInt() + 1);
     }
 
     void mappingRowsBeyondTheCardColumnsTakeNoPart()
@@ -454,8 +582,7 @@ private slots:
         QCOMPARE(all.size(), 4);
         QCOMPARE(all[2], all[0]);
         QCOMPARE(all[3], all[1]);
-        QCOMPARE(db().scalar("select BcImage from BcImage where BC_IDs=(select Ids from BusinessCard where Card_ID is null "
-                             "and LastName<>'Solo')")
+        QCOMPARE(db().scalar("select BcImage from BcImage where BC_IDs=(select Ids from BusinessCard where Card_ID=3)")
                      .toByteArray(),
                  photo);
         QCOMPARE(db().scalar("select count(*) from BcImage").toInt(), 2);

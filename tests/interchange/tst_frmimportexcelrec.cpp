@@ -1,7 +1,8 @@
 // The spreadsheet import window driven as a user would: opening a workbook (and one that cannot
-// be read), relating provided fields to target fields by double click, by dragging onto the
-// grid and onto the list itself, emptying a relation, cancelling the confirmation, importing
-// (twice), and a value that stops the import.
+// be read), relating provided fields to target fields by double click, by dragging onto a row
+// of the grid (marked while dragging) and onto the list itself, emptying a relation, closing
+// with changed relations, cancelling the confirmation, importing (twice), choosing how dates
+// that read either way are read, and a value that stops the import.
 
 #include "WorkbookFixtures.h"
 #include "foundation/DMVLMA.h"
@@ -9,6 +10,7 @@
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -48,6 +50,19 @@ class TestFrmImportExcelRec : public QObject {
                 return;
             }
         QFAIL("no such target");
+    }
+    int rowOf(const QString& targetName)
+    {
+        for (int r = 0; r < w().Ds_AddEROption->rowCount(); ++r)
+            if (w().Ds_AddEROption->index(r, 1).data().toString() == targetName)
+                return r;
+        return -1;
+    }
+    // A point inside the grid row of this target.
+    QPoint pointOnRow(const QString& targetName)
+    {
+        w().EH_Caption->scrollTo(w().Ds_AddEROption->index(rowOf(targetName), 0));
+        return w().EH_Caption->visualRect(w().Ds_AddEROption->index(rowOf(targetName), 0)).center();
     }
     QString shownSource(const QString& targetName)
     {
@@ -158,12 +173,13 @@ private slots:
         w().LB_Caption->setFocus();
         QTest::keyClick(w().LB_Caption, Qt::Key_Return);
         QCOMPARE(shownSource("Tel0"), QString("Telefon"));
-        // A drop anywhere on the grid goes to the current row, not the row under the pointer.
-        selectTarget("LastName");
+        // A drop goes to the row under the pointer, not the selected row, and makes it current.
+        selectTarget("Firstname");
         w().LB_Caption->setCurrentRow(1);
-        dropOn(w().EH_Caption->viewport(), QPoint(5, 5));
+        dropOn(w().EH_Caption->viewport(), pointOnRow("LastName"));
         QCOMPARE(shownSource("LastName"), QString("Nachname"));
         QCOMPARE(shownSource("Firstname"), QString("First Name"));
+        QCOMPARE(w().EH_Caption->currentIndex().row(), rowOf("LastName"));
         // Emptying, from the pop-up menu and with the Delete key.
         selectTarget("NickName");
         w().Empty1->trigger();
@@ -176,6 +192,119 @@ private slots:
         // Nothing is stored before an import is confirmed.
         QCOMPARE(storedSource("LastName"), QString("Last Name"));
         QCOMPARE(storedSource("Tel0"), QString("Tel 1"));
+    }
+
+    void theRowUnderThePointerIsMarkedWhileDragging()
+    {
+        open({{"Vorname"}, {"Ann"}});
+        selectTarget("Firstname");
+        QMimeData mime;
+        mime.setData(ProvidedFieldList::kMime, "x");
+        QWidget* viewport = w().EH_Caption->viewport();
+        QDragEnterEvent enter(pointOnRow("Tel0"), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        for (const char* target : {"Tel0", "NickName"}) {
+            QDragMoveEvent move(pointOnRow(target), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QVERIFY(move.isAccepted());
+            QCOMPARE(w().EH_Caption->dropTargetRow(), rowOf(target));
+            // Marked, not selected.
+            QCOMPARE(w().EH_Caption->currentIndex().row(), rowOf("Firstname"));
+        }
+        // The mark is drawn: the row looks different while it is the drop target.
+        const QRect rowRect = w().EH_Caption->visualRect(w().Ds_AddEROption->index(rowOf("NickName"), 0));
+        const QImage marked = viewport->grab(rowRect).toImage();
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(viewport, &leave);
+        QCOMPARE(w().EH_Caption->dropTargetRow(), -1);
+        QVERIFY(viewport->grab(rowRect).toImage() != marked);
+        QCOMPARE(shownSource("NickName"), QString("Nick Name"));
+    }
+
+    void closingWithChangedRelationsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("save") << int(MsgYes) << true << "(null)";
+        QTest::newRow("discard") << int(MsgNo) << true << "Nick Name";
+        QTest::newRow("cancel") << int(MsgCancel) << false << "Nick Name";
+    }
+    void closingWithChangedRelationsAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        // Without a change Close asks nothing.
+        QTest::mouseClick(w().Btn_Close, Qt::LeftButton);
+        QTRY_VERIFY(!m_w);
+        QVERIFY(prompts().shown.isEmpty());
+        m_w = new TFrm_ImportExcelRec;
+        w().show();
+        selectTarget("NickName");
+        w().Empty1->trigger();
+        prompts().answers.enqueue(answer);
+        QTest::mouseClick(w().Btn_Close, Qt::LeftButton);
+        QCOMPARE(prompts().texts(), QStringList({"The relations have been changed but not saved. Save them?"}));
+        QCOMPARE(prompts().shown[0].kind, MsgKind::SaveDiscardCancel);
+        if (closed)
+            QTRY_VERIFY(!m_w);
+        else
+            QVERIFY(m_w && w().isVisible());
+        QCOMPARE(storedSource("NickName"), stored);
+    }
+
+    void datesThatReadEitherWayAreReadAsChosen_data()
+    {
+        QTest::addColumn<QStringList>("birthdays");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("preselected");
+        QTest::addColumn<int>("choice"); // -1: as preselected
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("settled day first: nothing to ask")
+            << QStringList{"17/12/1960", "25/01/1970"} << false << "" << -1
+            << QStringList{"1960-12-17 00:00:00", "1970-01-25 00:00:00"};
+        QTest::newRow("either way, the file shows day first")
+            << QStringList{"17/12/1960", "01/02/1961"} << true << "Day/Month/Year" << -1
+            << QStringList{"1960-12-17 00:00:00", "1961-02-01 00:00:00"};
+        QTest::newRow("either way, month first chosen")
+            << QStringList{"01/02/1961", "03/04/1962"} << true << "Day/Month/Year" << 1
+            << QStringList{"1961-01-02 00:00:00", "1962-03-04 00:00:00"};
+    }
+    void datesThatReadEitherWayAreReadAsChosen()
+    {
+        QFETCH(QStringList, birthdays);
+        QFETCH(bool, offered);
+        QFETCH(QString, preselected);
+        QFETCH(int, choice);
+        QFETCH(QStringList, stored);
+        // The C locale writes no numeric date of its own.
+        QLocale::setDefault(QLocale::c());
+        FixtureRows rows{{"First Name", "Birthday"}};
+        for (const QString& b : birthdays)
+            rows.append({"Ann", b});
+        open(rows, "csv");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(w().Cb_DateOrder->isVisible(), offered);
+        if (offered)
+            QCOMPARE(w().Cb_DateOrder->currentText(), preselected);
+        if (choice >= 0)
+            w().Cb_DateOrder->setCurrentIndex(choice);
+        QLocale::setDefault(QLocale::c());
+        QTest::mouseClick(w().Btn_OK, Qt::LeftButton);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(prompts().lastText(), QString("%1 Records have been Imported!").arg(birthdays.size()));
+        QStringList found;
+        Statement s(db(), "select Birthday from BusinessCard order by Ids");
+        while (s.step())
+            found << s.value(0).toString();
+        QCOMPARE(found, stored);
+        // Unmapping the birthday takes the question away.
+        if (offered) {
+            selectTarget("Birthday");
+            w().Empty1->trigger();
+            QVERIFY(!w().Cb_DateOrder->isVisible());
+        }
     }
 
     void droppingOnTheListSwapsFields_data()
@@ -217,7 +346,8 @@ private slots:
         QCOMPARE(prompts().shown[0].kind, MsgKind::OkCancel);
         QCOMPARE(storedSource("Firstname"), QString("First Name"));
         QCOMPARE(cards(), 0);
-        // Closing after edits keeps the stored mapping as it was too.
+        // Closing after edits and discarding them keeps the stored mapping as it was too.
+        prompts().answers.enqueue(MsgNo);
         QTest::mouseClick(w().Btn_Close, Qt::LeftButton);
         QTRY_VERIFY(!m_w);
         QCOMPARE(storedSource("Firstname"), QString("First Name"));

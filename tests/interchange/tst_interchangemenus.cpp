@@ -1,11 +1,14 @@
 // The main window's import and export entries: the list exports follow the grid as it stands
-// (hidden and moved columns), replace the chosen extension, ask to open the file and open it
-// the right way; the address-book import asks first and reports its count; "Excel" opens the
-// spreadsheet import window.
+// (hidden and moved columns), replace the chosen extension, ask before replacing the file they
+// write, ask to open the file and open it the right way, name texts cut to fit a workbook's
+// cell, and import again with the shipped mapping as they were; the address-book import asks
+// first and reports its count; "Excel" opens the spreadsheet import window.
 
 #include "cards/CardList.h"
 #include "cards/ui/CardListModel.h"
 #include "foundation/DMVLMA.h"
+#include "interchange/CardImport.h"
+#include "interchange/XlsWriter.h"
 #include "interchange/ui/FrmImportExcelRec.h"
 #include "interchange/WorkbookReaders.h"
 #include "mainwindow/ui/CardListPanel.h"
@@ -132,6 +135,114 @@ private slots:
             QCOMPARE(text.count("BEGIN:VCARD"), 2);
             QVERIFY(text.contains(entry.startsWith("VCard3") ? "VERSION:3.0" : "VERSION:4.0"));
         }
+    }
+
+    void theQuestionAboutReplacingNamesTheFileWritten_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("questions"); // the files asked about
+        QTest::addColumn<bool>("replaced");
+        // The typed name's own file is not the one written: nothing to ask.
+        QTest::newRow("only the typed name exists") << QStringList{"rt.txt"} << QList<int>{} << QStringList{} << true;
+        QTest::newRow("the file written exists, replace")
+            << QStringList{"rt.txt", "rt.xls"} << QList<int>{MsgYes} << QStringList{"rt.xls"} << true;
+        // No: the dialog comes again; giving it up writes nothing.
+        QTest::newRow("the file written exists, keep it")
+            << QStringList{"rt.xls"} << QList<int>{MsgNo} << QStringList{"rt.xls"} << false;
+    }
+    void theQuestionAboutReplacingNamesTheFileWritten()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, replaced);
+        for (const QString& name : existing) {
+            QFile f(m_tmp->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        prompts().fileNames.enqueue(m_tmp->filePath("rt.txt"));
+        for (int a : answers)
+            prompts().answers.enqueue(a);
+        prompts().answers.enqueue(MsgCancel); // do not open the file
+        action("EXCELFile1")->trigger();
+        // The dialog itself does not ask about the typed name.
+        QVERIFY(!prompts().saveDialogsConfirmingOverwrite.isEmpty());
+        QVERIFY(!prompts().saveDialogsConfirmingOverwrite.contains(true));
+        QStringList asked;
+        for (const test::ShownMessage& m : prompts().shown)
+            if (m.text.contains("already exists"))
+                asked << m.text;
+        QCOMPARE(asked.size(), questions.size());
+        for (int i = 0; i < questions.size(); ++i) {
+            QCOMPARE(asked[i], QString("The file \"%1\" already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(m_tmp->filePath(questions[i]))));
+            QCOMPARE(prompts().shown[i].kind, MsgKind::YesNo);
+        }
+        QFile written(m_tmp->filePath("rt.xls"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll() != "old", replaced);
+        QFile typed(m_tmp->filePath("rt.txt"));
+        QCOMPARE(typed.exists(), existing.contains("rt.txt"));
+    }
+
+    void aTextCutToFitACellIsNamed()
+    {
+        db().exec("update BusinessCard set Memo=@m, FullName='Bo Chen' where Card_ID=2",
+                  {{"m", QString(XlsWriter::kMaxTextLength + 1, QLatin1Char('n'))}});
+        w().cardListPanel->loadList(CardList::rootItem());
+        prompts().fileNames.enqueue(m_tmp->filePath("cards"));
+        action("EXCELFile1")->trigger();
+        QCOMPARE(prompts().shown.size(), 2);
+        QVERIFY2(prompts().shown[0].text.contains("at most 32,767 characters")
+                     && prompts().shown[0].text.endsWith("\n\"Bo Chen\" (card 2): Notes"),
+                 qPrintable(prompts().shown[0].text));
+        QCOMPARE(prompts().shown[1].text, QString("Export Finished,open it?"));
+    }
+
+    void anExportedListImportsAgainWithTheShippedMapping_data()
+    {
+        QTest::addColumn<QString>("birthday");
+        QTest::newRow("a birthday") << "1960-12-17 00:00:00";
+        QTest::newRow("a birthday before 1900") << "1890-05-01 00:00:00";
+    }
+    void anExportedListImportsAgainWithTheShippedMapping()
+    {
+        QFETCH(QString, birthday);
+        // Every column of the list filled with a value of its own.
+        const QList<DataSetModel::Column> columns = w().cardListPanel->model->columns();
+        QStringList fields;
+        QVariantMap values;
+        for (const DataSetModel::Column& c : columns) {
+            if (c.field == "Card_ID" || c.field == "Lastdate")
+                continue; // the import gives a new number; the database keeps the edit date
+            fields << c.field;
+            values.insert(c.field, QString::fromUtf8("%1 ü 日本").arg(c.field));
+        }
+        values["Birthday"] = birthday;
+        values["Memo"] = "two\nlines";
+        values["ImportanceLevel"] = "3";
+        QStringList params;
+        for (const QString& f : fields)
+            params << "@" + f;
+        db().exec("delete from BusinessCard");
+        db().exec("insert into BusinessCard (Card_ID, " + fields.join(", ") + ") values (1, " + params.join(", ") + ")",
+                  values);
+        w().cardListPanel->loadList(CardList::rootItem());
+        prompts().fileNames.enqueue(m_tmp->filePath("round"));
+        prompts().answers.enqueue(MsgCancel);
+        action("EXCELFile1")->trigger();
+
+        const Worksheet sheet = readWorkbookFile(m_tmp->filePath("round.xls"));
+        ImportMapping shipped;
+        shipped.load(db());
+        const ImportOutcome out = importWorksheet(db(), sheet, resolveMapping(shipped, sheet));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(out.stored, 1);
+        for (const QString& f : fields)
+            QCOMPARE(db().scalar("select " + f + " from BusinessCard where Card_ID=2").toString(),
+                     values.value(f).toString());
     }
 
     void answeringCancelOpensNothing()

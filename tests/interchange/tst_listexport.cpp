@@ -6,6 +6,7 @@
 #include "foundation/DataSet.h"
 #include "interchange/ListExport.h"
 #include "interchange/WorkbookReaders.h"
+#include "interchange/XlsWriter.h"
 #include "support/TestDb.h"
 
 #include <QFile>
@@ -167,6 +168,72 @@ private slots:
         }
         birthdays.removeAll(QString());
         QCOMPARE(birthdays, QStringList({"1985-04-12", "07-04", "12-31"}));
+    }
+
+    void datesAsTheListShowsThem_data()
+    {
+        // Dates a workbook cannot hold as dates (before 1900) are the list's text, like the rest.
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("before 1900") << "1890-05-01 00:00:00" << "1890-05-01" << false;
+        QTest::newRow("before 1900, with the time") << "1899-12-31 08:15:00" << "1899-12-31 08:15:00" << false;
+        QTest::newRow("the first day") << "1900-01-01 00:00:00" << "1900-01-01" << true;
+        QTest::newRow("after the leap day spreadsheets count") << "1900-03-01 00:00:00" << "1900-03-01" << true;
+        QTest::newRow("a year-less birthday") << "--07-04" << "07-04" << false;
+    }
+    void datesAsTheListShowsThem()
+    {
+        QFETCH(QString, birthday);
+        QFETCH(QString, shown);
+        QFETCH(bool, number);
+        db().exec("update BusinessCard set Birthday=@b where Card_ID=1", {{"b", birthday}});
+        const ExportOutcome out = exportList(path("dates"), ListExportFormat::Excel, list(), kColumns, db());
+        QVERIFY(out.written);
+        const Worksheet sheet = readWorkbookFile(out.path);
+        QCOMPARE(sheet.displayText(2, 4), shown);
+        bool isNumber = false;
+        sheet.valueText(2, 4).toDouble(&isNumber);
+        QCOMPARE(isNumber, number);
+    }
+
+    void longTextsAreKeptToTheCellLimitAndTheCutOnesNamed()
+    {
+        const int limit = XlsWriter::kMaxTextLength;
+        const QString exact = QString(limit, QChar(0x5C71));
+        const QString tooLong = QString(limit + 10, QLatin1Char('m'));
+        db().exec("update BusinessCard set Memo=@m, LastName=@l, Firstname='Ann' where Card_ID=1",
+                  {{"m", exact}, {"l", tooLong}});
+        db().exec("update BusinessCard set Memo=@m, LastName=null where Card_ID=2", {{"m", tooLong}});
+        db().exec("update BusinessCard set FullName=Firstname || ' ' || substr(LastName, 1, 3) where Card_ID=1");
+        const ExportOutcome out = exportList(path("long"), ListExportFormat::Excel, list(), kColumns, db());
+        QVERIFY(out.written);
+        const Worksheet sheet = readWorkbookFile(out.path);
+        QCOMPARE(sheet.displayText(2, 3), exact);
+        QCOMPARE(sheet.displayText(2, 2), tooLong.left(limit));
+        QCOMPARE(sheet.displayText(3, 3), tooLong.left(limit));
+        QCOMPARE(out.cutTexts, QStringList({"\"Ann mmm\" (card 1): Last Name", "card 2: Notes <all>"}));
+        // The other formats hold any length.
+        const ExportOutcome text = exportList(path("long"), ListExportFormat::Text, list(), kColumns, db());
+        QVERIFY(text.cutTexts.isEmpty());
+        QVERIFY(readAll(text.path).contains(tooLong.toUtf8()));
+    }
+
+    void exportedHeadingsStandWithoutTheirBand_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("short company name") << "CompanyName0" << "Abbreviate Name" << "Company";
+        QTest::newRow("full company name") << "CompanyName1" << "Full Name" << "Company Full Name";
+        QTest::newRow("a person's name") << "Firstname" << "First Name" << "First Name";
+    }
+    void exportedHeadingsStandWithoutTheirBand()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, heading);
+        QCOMPARE(exportHeading(field, caption), heading);
     }
 
     void emptyListWritesHeadingsOnly_data()

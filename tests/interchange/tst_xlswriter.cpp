@@ -1,7 +1,11 @@
 // The Excel 97-2003 writer, checked by reading its files back with FreeXL: cell kinds, Unicode
 // texts long enough to run over record boundaries, many distinct texts, worksheets past the
-// format's row limit, and files large enough for the extended allocation table.
+// format's row limit, and files large enough for the extended allocation table. FreeXL follows
+// a text over two string records at most; texts up to a cell's 32,767 characters, which take
+// up to five, are read back with the program's own reader and their records checked one by one.
 
+#include "interchange/CompoundFile.h"
+#include "interchange/WorkbookReaders.h"
 #include "interchange/XlsWriter.h"
 
 #include <QFile>
@@ -118,10 +122,10 @@ private slots:
         // Two-byte characters across the 8,224-byte record limit, thousands of distinct texts
         // (the string index has many buckets), and texts beyond what a cell keeps.
         const QString wide = QString(8221, QChar(0x5C71));
-        const QString tooLong = QString(40000, QLatin1Char('x'));
+        const QString latin = QString(16000, QLatin1Char('x'));
         XlsWriter w;
         w.addSheet(QStringLiteral("T"));
-        w.addRow({XlsCell::ofText(wide), XlsCell::ofText(tooLong), XlsCell::ofText(wide + wide)});
+        w.addRow({XlsCell::ofText(wide), XlsCell::ofText(latin), XlsCell::ofText(wide.left(8000))});
         for (int i = 0; i < 5000; ++i)
             w.addRow({XlsCell::ofText(QStringLiteral("text %1 ").arg(i) + QString(i % 50, QChar(0xE9))),
                       XlsCell::ofText(QStringLiteral("same"))});
@@ -129,11 +133,60 @@ private slots:
         QVERIFY(x.ok());
         QCOMPARE(x.select(0).first, 5001u);
         QCOMPARE(x.text(0, 0), wide);
-        QCOMPARE(x.text(0, 1), QString(16444, QLatin1Char('x')));
-        QCOMPARE(x.text(0, 2), wide);
+        QCOMPARE(x.text(0, 1), latin);
+        QCOMPARE(x.text(0, 2), wide.left(8000));
         for (int i : {0, 1, 777, 4999})
             QCOMPARE(x.text(unsigned(i) + 1, 0), QStringLiteral("text %1 ").arg(i) + QString(i % 50, QChar(0xE9)));
         QCOMPARE(x.text(5000, 1), QString("same"));
+    }
+
+    void textsUpToTheCellLimitAreKeptWhole_data()
+    {
+        // Texts over up to five string records, after a short text so they start part-way into
+        // a record; the cut never splits a character made of two UTF-16 units.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const int limit = XlsWriter::kMaxTextLength;
+        const QString pair = QString::fromUtf8("\U0001F600");
+        QTest::newRow("Latin-1 at the limit") << QString(limit, QChar(0xE9)) << QString(limit, QChar(0xE9));
+        QTest::newRow("two-byte at the limit") << QString(limit, QChar(0x5C71)) << QString(limit, QChar(0x5C71));
+        QTest::newRow("Latin-1 past the limit") << QString(limit + 1, QLatin1Char('a')) << QString(limit, QLatin1Char('a'));
+        QTest::newRow("a pair across the limit") << QString(limit - 1, QLatin1Char('a')) + pair
+                                                 << QString(limit - 1, QLatin1Char('a'));
+        QTest::newRow("a pair at the end") << QString(limit - 2, QLatin1Char('a')) + pair
+                                           << QString(limit - 2, QLatin1Char('a')) + pair;
+    }
+    void textsUpToTheCellLimitAreKeptWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        XlsWriter w;
+        w.addSheet(QStringLiteral("T"));
+        w.addRow({XlsCell::ofText(QStringLiteral("short")), XlsCell::ofText(text), XlsCell::ofText(QStringLiteral("after"))});
+        w.addRow({XlsCell::ofText(text + QStringLiteral("!"))});
+        const QByteArray file = w.finish();
+        const Worksheet sheet = readWorkbookFile(save(file));
+        QCOMPARE(sheet.displayText(1, 2).size(), kept.size());
+        QCOMPARE(sheet.displayText(1, 2), kept);
+        QCOMPARE(sheet.displayText(1, 3), QString("after"));
+        QCOMPARE(sheet.displayText(2, 1), XlsWriter::cutText(text + QStringLiteral("!")));
+
+        // Record by record: none longer than the format allows, and each CONTINUE of the
+        // string table that carries on a text's characters starts with a flags byte (0 or 1).
+        const std::optional<QByteArray> stream = compoundFileStream(file, {QStringLiteral("Workbook")});
+        QVERIFY(stream);
+        int continues = 0;
+        for (qsizetype at = 0; at + 4 <= stream->size();) {
+            const quint16 type = quint8(stream->at(at)) | quint8(stream->at(at + 1)) << 8;
+            const quint16 length = quint8(stream->at(at + 2)) | quint8(stream->at(at + 3)) << 8;
+            QVERIFY(length <= 8224);
+            if (type == 0x003C) {
+                ++continues;
+                QVERIFY(quint8(stream->at(at + 4)) <= 1);
+            }
+            at += 4 + length;
+        }
+        QVERIFY(continues >= 3);
     }
 
     void aFullSheetRefusesMoreRows()

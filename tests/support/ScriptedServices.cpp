@@ -19,10 +19,12 @@ QString ScriptedPrompts::openFileName(const QString& caption, const QString& dir
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedPrompts::saveFileName(const QString& caption, const QString& dir, const QString&, const QString&)
+QString ScriptedPrompts::saveFileName(const QString& caption, const QString& dir, const QString&, const QString&,
+                                     bool confirmOverwrite)
 {
     fileDialogCaptions.append(caption);
     fileDialogDirs.append(dir);
+    saveDialogsConfirmingOverwrite.append(confirmOverwrite);
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

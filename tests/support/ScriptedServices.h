@@ -26,7 +26,7 @@ public:
     int message(const QString& text, const QString& caption, MsgKind kind) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix, bool confirmOverwrite) override;
 
     // Answers for the next message boxes, in order; when the queue is empty a box answers
     // OK (or Yes, or Save).
@@ -40,6 +40,8 @@ public:
     QStringList fileDialogCaptions;
     // The folder or preset name each file dialog was opened with.
     QStringList fileDialogDirs;
+    // For each save dialog: whether it was to ask before an existing file is chosen.
+    QList<bool> saveDialogsConfirmingOverwrite;
 
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }

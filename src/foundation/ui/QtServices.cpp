@@ -169,12 +169,13 @@ QString QtPromptService::openFileName(const QString& caption, const QString& dir
 }
 
 QString QtPromptService::saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                      const QString& defaultSuffix)
+                                      const QString& defaultSuffix, bool confirmOverwrite)
 {
     QFileDialog dialog(dialogOwner(), caption, dialogFolder(caption, dir), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     prepareFileDialog(dialog);
     return runFileDialog(dialog, caption);
 }

@@ -16,7 +16,7 @@ public:
     // caller they open in the folder last used for the same caption (dialogFolder()).
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                         const QString& defaultSuffix = QString()) override;
+                         const QString& defaultSuffix = QString(), bool confirmOverwrite = true) override;
 };
 
 class QtDesktopService : public DesktopService {

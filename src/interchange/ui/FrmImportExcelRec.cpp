@@ -7,6 +7,7 @@
 #include "interchange/WorkbookReaders.h"
 #include "interchange/ui/TransferProgress.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -167,22 +169,59 @@ void MappingGrid::dragEnterEvent(QDragEnterEvent* event)
 
 void MappingGrid::dragMoveEvent(QDragMoveEvent* event)
 {
-    // The drop goes to the current row, wherever the pointer is.
-    if (carriesProvidedField(event->mimeData()))
+    const int row = carriesProvidedField(event->mimeData()) ? rowAt(event->position().toPoint().y()) : -1;
+    setDropRow(row);
+    if (row >= 0)
         event->acceptProposedAction();
     else
-        event->ignore();
+        event->ignore(); // below the last row: nothing to relate to
+}
+
+void MappingGrid::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropRow(-1);
+    QTableView::dragLeaveEvent(event);
 }
 
 void MappingGrid::dropEvent(QDropEvent* event)
 {
-    if (!carriesProvidedField(event->mimeData())) {
+    const int row = carriesProvidedField(event->mimeData()) ? rowAt(event->position().toPoint().y()) : -1;
+    setDropRow(-1);
+    if (row < 0) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    emit providedFieldDropped();
+    emit providedFieldDropped(row);
+}
+
+void MappingGrid::setDropRow(int row)
+{
+    if (row == m_dropRow)
+        return;
+    m_dropRow = row;
+    viewport()->update();
+}
+
+void MappingGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (m_dropRow < 0 || !model())
+        return;
+    // The row under the pointer, framed in the selection colour over a light wash of it.
+    QRect rect;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            rect = rect.united(visualRect(model()->index(m_dropRow, c)));
+    if (rect.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QColor wash = palette().color(QPalette::Highlight);
+    wash.setAlpha(50);
+    painter.fillRect(rect, wash);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
 }
 
 void MappingGrid::keyPressEvent(QKeyEvent* event)
@@ -214,6 +253,7 @@ TFrm_ImportExcelRec::TFrm_ImportExcelRec(QWidget* parent)
     connect(LB_Caption, &ProvidedFieldList::assignRequested, this, &TFrm_ImportExcelRec::LB_CaptionDblClick);
     connect(LB_Caption, &ProvidedFieldList::droppedOnItem, this, &TFrm_ImportExcelRec::LB_CaptionDragDrop);
     connect(EH_Caption, &MappingGrid::providedFieldDropped, this, &TFrm_ImportExcelRec::EH_CaptionDragDrop);
+    connect(Cb_DateOrder, &QComboBox::activated, this, [this] { m_dateOrderChosen = true; });
     connect(EH_Caption, &MappingGrid::emptyRequested, this, &TFrm_ImportExcelRec::Empty1Click);
     connect(Empty1, &QAction::triggered, this, &TFrm_ImportExcelRec::Empty1Click);
     connect(EH_Caption, &QWidget::customContextMenuRequested, this,
@@ -283,6 +323,22 @@ void TFrm_ImportExcelRec::buildLayout()
     LB_Name = new QListWidget(this);
     LB_Name->setObjectName(QStringLiteral("LB_Name"));
     LB_Name->hide();
+
+    m_dateOrderRow = new QWidget(this);
+    auto* dateOrderLayout = new QHBoxLayout(m_dateOrderRow);
+    dateOrderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* dateOrderLabel = new QLabel(QStringLiteral("Read &dates such as 01/02/1960 as"), m_dateOrderRow);
+    dateOrderLabel->setObjectName(QStringLiteral("Lbl_DateOrder"));
+    Cb_DateOrder = new QComboBox(m_dateOrderRow);
+    Cb_DateOrder->setObjectName(QStringLiteral("Cb_DateOrder"));
+    Cb_DateOrder->addItem(QStringLiteral("Day/Month/Year"), int(DateOrder::DayMonthYear));
+    Cb_DateOrder->addItem(QStringLiteral("Month/Day/Year"), int(DateOrder::MonthDayYear));
+    dateOrderLabel->setBuddy(Cb_DateOrder);
+    dateOrderLayout->addWidget(dateOrderLabel);
+    dateOrderLayout->addWidget(Cb_DateOrder);
+    dateOrderLayout->addStretch(1);
+    m_dateOrderRow->hide();
+    body->addWidget(m_dateOrderRow, 3, 0, 1, 2);
     body->setColumnStretch(0, 5);
     body->setColumnStretch(1, 2);
     body->setRowStretch(2, 1);
@@ -317,7 +373,8 @@ void TFrm_ImportExcelRec::buildLayout()
     setTabOrder(Edt_Path, Btn_Open);
     setTabOrder(Btn_Open, EH_Caption);
     setTabOrder(EH_Caption, LB_Caption);
-    setTabOrder(LB_Caption, Btn_OK);
+    setTabOrder(LB_Caption, Cb_DateOrder);
+    setTabOrder(Cb_DateOrder, Btn_OK);
     setTabOrder(Btn_OK, Btn_Close);
     resize(760, 540);
     resetProvidedFields();
@@ -384,6 +441,8 @@ void TFrm_ImportExcelRec::Btn_OpenClick()
         LB_Name->addItem(LB_Caption->item(i)->text());
     if (LB_Caption->count() > 0)
         LB_Caption->setCurrentRow(0);
+    m_dateOrderChosen = false;
+    updateDateOrderChoice();
 }
 
 void TFrm_ImportExcelRec::Edt_PathChange()
@@ -405,11 +464,18 @@ void TFrm_ImportExcelRec::assignSelected()
     const QString name = field < LB_Name->count() ? LB_Name->item(field)->text() : caption;
     Ads_AddEROption.assign(row, caption, name);
     Ds_AddEROption->rowChanged(row);
+    updateDateOrderChoice();
 }
 
 void TFrm_ImportExcelRec::LB_CaptionDblClick() { assignSelected(); }
 
-void TFrm_ImportExcelRec::EH_CaptionDragDrop() { assignSelected(); }
+void TFrm_ImportExcelRec::EH_CaptionDragDrop(int row)
+{
+    if (row < 0 || row >= Ds_AddEROption->rowCount())
+        return;
+    EH_Caption->setCurrentIndex(Ds_AddEROption->index(row, 0));
+    assignSelected();
+}
 
 void TFrm_ImportExcelRec::LB_CaptionDragDrop(int row)
 {
@@ -436,6 +502,42 @@ void TFrm_ImportExcelRec::Empty1Click()
         return;
     Ads_AddEROption.empty(row);
     Ds_AddEROption->rowChanged(row);
+    updateDateOrderChoice();
+}
+
+void TFrm_ImportExcelRec::updateDateOrderChoice()
+{
+    DateOrderSurvey survey;
+    if (m_sheet)
+        survey = surveyDateOrder(conn(), *m_sheet, resolveMapping(Ads_AddEROption, *m_sheet));
+    if (survey.ambiguous && !m_dateOrderChosen) {
+        // What the file settles elsewhere comes first, then the order of the system's dates.
+        DateOrder order = QLocale().dateFormat(QLocale::ShortFormat).startsWith(QLatin1Char('M'))
+            ? DateOrder::MonthDayYear
+            : DateOrder::DayMonthYear;
+        if (survey.dayFirstSeen != survey.monthFirstSeen)
+            order = survey.dayFirstSeen ? DateOrder::DayMonthYear : DateOrder::MonthDayYear;
+        Cb_DateOrder->setCurrentIndex(Cb_DateOrder->findData(int(order)));
+    }
+    m_dateOrderRow->setVisible(survey.ambiguous);
+}
+
+DateOrder TFrm_ImportExcelRec::chosenDateOrder() const
+{
+    return m_dateOrderRow->isHidden() ? DateOrder::Automatic : DateOrder(Cb_DateOrder->currentData().toInt());
+}
+
+bool TFrm_ImportExcelRec::hasUnsavedChanges() const { return Ads_AddEROption.hasEdits(); }
+
+QString TFrm_ImportExcelRec::unsavedChangesQuestion() const
+{
+    return QStringLiteral("The relations have been changed but not saved. Save them?");
+}
+
+bool TFrm_ImportExcelRec::saveUnsavedChanges()
+{
+    Ads_AddEROption.save(conn());
+    return true;
 }
 
 void TFrm_ImportExcelRec::Btn_OKClick()
@@ -449,7 +551,7 @@ void TFrm_ImportExcelRec::Btn_OKClick()
     ImportOutcome outcome;
     {
         TransferProgress progress(this, windowTitle(), QStringLiteral("Importing cards ..."));
-        outcome = importWorksheet(conn(), *m_sheet, entries, progress.callback());
+        outcome = importWorksheet(conn(), *m_sheet, entries, progress.callback(), QLocale(), chosenDateOrder());
     }
     if (!outcome.error.isEmpty()) {
         ShowMsg(outcome.error, kInfo, QStringLiteral("error"));

@@ -1,9 +1,10 @@
 #pragma once
 // The spreadsheet import: opens a workbook (.xlsx, .ods, .xls or .csv), lists the texts of its
 // header row as provided fields, lets the user relate them to the card fields of the stored
-// mapping list (drag a provided field onto the list, or double-click it; the relation goes to
-// the list's current row), and imports every row below the header as a new card. Mapping edits
-// are stored only when an import is confirmed.
+// mapping list (drag a provided field onto a row of the list, or double-click it to relate it to
+// the current row), and imports every row below the header as a new card. Mapping edits are
+// stored when an import is confirmed; closing the window with edits asks whether to keep them.
+// Where the file's dates can be read day first or month first, the window asks which.
 
 #include "foundation/ui/FrmBase.h"
 #include "interchange/CardImport.h"
@@ -15,6 +16,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -62,21 +64,30 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The mapping grid: takes drops of provided fields anywhere on it.
+// The mapping grid: takes drops of provided fields on its rows. While a field is dragged over
+// it, the row under the pointer is marked (without being selected); a drop goes to that row.
 class MappingGrid : public QTableView {
     Q_OBJECT
 public:
     explicit MappingGrid(QWidget* parent = nullptr);
+    // The row a drop would go to now, -1 when no field is dragged over a row.
+    int dropTargetRow() const { return m_dropRow; }
 
 signals:
-    void providedFieldDropped();
+    void providedFieldDropped(int row);
     void emptyRequested(); // the Delete key
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setDropRow(int row);
+    int m_dropRow = -1;
 };
 
 class TFrm_ImportExcelRec : public TFrm_Base {
@@ -93,6 +104,8 @@ public:
     QListWidget* LB_Name = nullptr; // hidden; the texts the sources are found by
     QMenu* PopupMenu1 = nullptr;
     QAction* Empty1 = nullptr;
+    // How dates that read either way are read; shown only for a file that holds such dates.
+    QComboBox* Cb_DateOrder = nullptr;
 
     // The mapping list with the edits not yet stored, and its grid model.
     ImportMapping Ads_AddEROption;
@@ -106,7 +119,8 @@ public Q_SLOTS:
     void Edt_PathChange();
     void LB_CaptionClick();
     void LB_CaptionDblClick();
-    void EH_CaptionDragDrop();
+    // A provided field dropped on a row of the grid: that row becomes current and gets it.
+    void EH_CaptionDragDrop(int row);
     // A provided field dropped on the item at row (-1: below the last item).
     void LB_CaptionDragDrop(int row);
     void Empty1Click();
@@ -115,6 +129,9 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesQuestion() const override;
+    bool saveUnsavedChanges() override;
 
 private:
     void FormShow();
@@ -123,8 +140,13 @@ private:
     // Puts the selected provided field into the mapping grid's current row.
     void assignSelected();
     int currentMappingRow() const;
+    // Shows the date order choice when the dates of the mapped date columns read either way.
+    void updateDateOrderChoice();
+    DateOrder chosenDateOrder() const;
 
     std::optional<Worksheet> m_sheet;
+    QWidget* m_dateOrderRow = nullptr;
+    bool m_dateOrderChosen = false; // the user picked one: a later mapping edit keeps it
     bool m_shown = false;
 };
 

@@ -12,6 +12,7 @@
 #include "interchange/CardImport.h"
 #include "interchange/ListExport.h"
 #include "interchange/VCard.h"
+#include "interchange/XlsWriter.h"
 #include "interchange/ui/FrmImportExcelRec.h"
 #include "interchange/ui/TransferProgress.h"
 #include "mainwindow/ui/CardListPanel.h"
@@ -86,11 +87,25 @@ void TFrm_Main::VCard3File1Click() { exportCardList(ListExportFormat::VCard3, QS
 
 void TFrm_Main::exportCardList(ListExportFormat format, const QString& filter)
 {
-    const QString chosen = Services::prompts().saveFileName(QStringLiteral("Export DB Records to ..."), lastFolder(),
-                                                            filter, QString());
-    if (chosen.isEmpty())
-        return;
-    lastFolder() = QFileInfo(chosen).absolutePath();
+    // The file written takes the format's extension in place of the chosen one, so the
+    // question about replacing a file is asked here, about that file, and not by the dialog
+    // about the name typed. No keeps the file and offers the dialog again.
+    const QString caption = QStringLiteral("Export DB Records to ...");
+    QString chosen;
+    for (;;) {
+        chosen = Services::prompts().saveFileName(caption, lastFolder(), filter, QString(), false);
+        if (chosen.isEmpty())
+            return;
+        lastFolder() = QFileInfo(chosen).absolutePath();
+        const QString target = exportFileName(chosen, exportExtension(format));
+        if (!QFileInfo::exists(target))
+            break;
+        if (ShowMsg(QStringLiteral("The file \"%1\" already exists.\nDo you want to replace it?")
+                        .arg(QDir::toNativeSeparators(target)),
+                    caption, QStringLiteral("yesno"))
+            == MsgYes)
+            break;
+    }
 
     // The grid as it stands: its visible columns in their on-screen order, with their captions.
     QList<ExportColumn> columns;
@@ -105,7 +120,7 @@ void TFrm_Main::exportCardList(ListExportFormat format, const QString& filter)
             continue;
         ExportColumn c;
         c.field = modelColumns.at(logical).field;
-        c.caption = cardListPanel->model->headerData(logical, Qt::Horizontal).toString();
+        c.caption = exportHeading(c.field, cardListPanel->model->headerData(logical, Qt::Horizontal).toString());
         c.kind = kinds.value(c.field.toLower(), ExportColumn::Text);
         c.width = std::max(4, header->sectionSize(logical) / charWidth);
         columns.append(c);
@@ -124,6 +139,17 @@ void TFrm_Main::exportCardList(ListExportFormat format, const QString& filter)
     }
     if (!outcome.written)
         return; // cancelled: nothing was written
+    if (!outcome.cutTexts.isEmpty()) {
+        constexpr int kNamed = 12;
+        QString list = outcome.cutTexts.mid(0, kNamed).join(QLatin1Char('\n'));
+        if (outcome.cutTexts.size() > kNamed)
+            list += QStringLiteral("\n... and %1 more").arg(outcome.cutTexts.size() - kNamed);
+        ShowMsg(QStringLiteral("A cell of an Excel 97-2003 workbook holds at most %L1 characters. These texts were cut "
+                               "to that length in the file:\n%2")
+                    .arg(XlsWriter::kMaxTextLength)
+                    .arg(list),
+                kInfo, QStringLiteral("ok"));
+    }
     if (ShowMsg(QStringLiteral("Export Finished,open it?"), QStringLiteral("Infomation"), QStringLiteral("okcancel"))
         == MsgCancel)
         return;
