@@ -27,6 +27,10 @@ public:
     void LoadAlertRec();
     // LoadAlertRec, then switches the timer on when any reminder is coming; never off.
     void watch();
+    // Watching counts from now, though the list is read and the timer started only by the
+    // first watch() (after the login, say): reminders that fall due in between pop up at the
+    // first tick after it, as if they had been watched. Reads nothing.
+    void startCountingNow();
 
     int AlertRecCount() const { return m_list.count(); }
     const ComingReminders& AlertRec() const { return m_list; }
@@ -46,6 +50,7 @@ private:
     QTimer* m_timer;
     ComingReminders m_list;
     bool m_showing = false;
+    bool m_counting = false; // counted from a start, not yet read
 };
 
 } // namespace vlm
