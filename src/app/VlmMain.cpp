@@ -2,7 +2,9 @@
 
 #include "admin/DesktopEntry.h"
 #include "foundation/DMVLMA.h"
+#include "foundation/Deployment.h"
 #include "foundation/IniFile.h"
+#include "foundation/Leftovers.h"
 #include "foundation/MainProgramPresence.h"
 #include "foundation/Password.h"
 #include "foundation/ProgramFolder.h"
@@ -106,6 +108,9 @@ int startMainProgram(const StartOptions& options)
             ShowMsg(busy, QStringLiteral("Velmora"), QStringLiteral("error"));
         return 1;
     }
+    // This run holds the folder now (its lock and socket took the place of any a killed run
+    // left); what else killed runs left behind goes too.
+    sweepAttachmentCopies();
     // Exits every event loop, modal ones too: an edit in progress is dropped unsaved, and the
     // database is closed as this function returns.
     bool endRequested = false;
@@ -171,6 +176,8 @@ int startMainProgram(const StartOptions& options)
 int vlmMain(int argc, char** argv)
 {
     sinceStart().start();
+    // Out of the environment before anything can start another program.
+    environmentKey();
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--install-desktop-entry" || arg == "--remove-desktop-entry")

@@ -1,5 +1,7 @@
 #include "notes/ContactNotes.h"
 
+#include "foundation/Leftovers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,10 +136,11 @@ bool saveAttachmentAs(const QString& path, const QByteArray& bytes, QString* err
 
 QString temporaryCopy(const QByteArray& bytes, const QString& attachedName, QString* error)
 {
-    // One folder for the run, removed when the program ends.
+    // One folder for the run, removed when the program ends (and by the next start when the
+    // run was killed: the folder's name carries the run's process id).
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid())
-        folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("velmora-attachments-XXXXXX")));
+        folder = std::make_unique<QTemporaryDir>(attachmentCopiesTemplate());
     if (!folder->isValid()) {
         if (error)
             *error = folder->errorString();

@@ -6,6 +6,7 @@
 #include "admin/ui/FrmInitDB.h"
 #include "admin/ui/FrmInputBoxCustom.h"
 #include "admin/ui/FrmLookupList.h"
+#include "backup/ui/FrmBackupKey.h"
 #include "backup/ui/FrmDBBackup.h"
 #include "cards/ui/FrmBCard.h"
 #include "cards/ui/FrmImgView.h"
@@ -187,6 +188,9 @@ private slots:
         QTest::newRow("login") << Factory([] { return new TFrm_Login; }) << true;
         QTest::newRow("set password") << Factory([] { return new TFrm_SetPassword; }) << true;
         QTest::newRow("backup and restore") << Factory([] { return new TFrm_DBBackup(QDir::tempPath()); }) << true;
+        QTest::newRow("key of a backup")
+            << Factory([] { return new TFrm_BackupKey(QStringLiteral("cards.vlm"), [](const QString&) { return false; }); })
+            << true;
     }
     void everyWindow()
     {

@@ -8,7 +8,9 @@
 #include "app/VlmMain.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DatabaseMaker.h"
+#include "foundation/DatabaseLock.h"
 #include "foundation/Deployment.h"
+#include "foundation/MainProgramLink.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -129,6 +131,7 @@ private slots:
     void rekeySurvivesAKillAtEachStep();
     void rekeySurvivesAKillAtAnyMoment();
     void inProcessFailureShowsTheReason();
+    void leftoversOfAKilledRunAreSwept();
 };
 
 void TestStartup::findsDatabaseBesideProgram_data()
@@ -389,6 +392,81 @@ void TestStartup::inProcessFailureShowsTheReason()
     QVERIFY(services.prompts->shown.first().text.contains("VLMDB.vlm"));
     QVERIFY(services.prompts->shown.first().text.contains("is missing"));
     QVERIFY(TDM_VLMA::instance() == nullptr);
+}
+
+// A run killed while it showed attachments leaves their decrypted copies, its lock and its
+// socket; the next start removes them, and only them.
+void TestStartup::leftoversOfAKilledRunAreSwept()
+{
+    QTemporaryDir root;
+    QTemporaryDir temp; // the programs' temporary folder
+    const QString folder = root.filePath("app");
+    QVERIFY(installProgram(folder));
+    makeCardDatabase(folder + "/VLMDB.vlm", "key", 5);
+    writeDeployIni(folder, "key");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", temp.path());
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("VLM_DATABASE_PASSWORD");
+    // The socket name as the programs see it, with their temporary folder.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString socket = mainProgramServerName(folder);
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+    QProcess killed;
+    killed.setProcessEnvironment(env);
+    killed.start(folder + "/vlm", {});
+    QVERIFY(killed.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
+    const qint64 dead = killed.processId();
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QVERIFY(QFileInfo::exists(DatabaseLock::lockFilePath(folder)));
+
+    auto makeCopies = [&](const QString& name) {
+        const QString dir = temp.filePath(name);
+        QVERIFY(QDir().mkpath(dir + "/a1b2c3"));
+        writeFile(dir + "/a1b2c3/offer.pdf", "%PDF-1.4 decrypted");
+    };
+    const QString deadRun = QString("velmora-attachments-%1-Ab12Cd").arg(dead);
+    const QString liveRun = QString("velmora-attachments-%1-Ef34Gh").arg(QCoreApplication::applicationPid());
+    const QString notOurs = QString("velmora-attachments-%1").arg(dead);
+    makeCopies(deadRun);
+    makeCopies(liveRun);
+    makeCopies(notOurs);
+    QStringList kept{liveRun, notOurs};
+    // A link of that name leads elsewhere: the link may go, what it leads to stays.
+    QVERIFY(QDir().mkpath(root.filePath("elsewhere")));
+    writeFile(root.filePath("elsewhere/keep.txt"), "keep");
+    QVERIFY(QFile::link(root.filePath("elsewhere"), temp.filePath(QString("velmora-attachments-%1-Ij56Kl").arg(dead))));
+    if (::geteuid() == 0) {
+        const QString otherUser = QString("velmora-attachments-%1-Mn78Op").arg(dead);
+        makeCopies(otherUser);
+        QVERIFY(::chown(QFile::encodeName(temp.filePath(otherUser)).constData(), 65534, 65534) == 0);
+        kept << otherUser;
+    }
+
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(folder + "/vlm", {"--check-start"});
+    QVERIFY(next.waitForFinished(60000));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QVERIFY(!QFileInfo::exists(temp.filePath(deadRun)));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(temp.filePath(name) + "/a1b2c3/offer.pdf"), qPrintable(name));
+    QVERIFY(QFileInfo::exists(root.filePath("elsewhere/keep.txt")));
+    QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(folder)));
+    QVERIFY(!QFileInfo::exists(socket));
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,10 +3,12 @@
 // beside real main programs and end it at any moment. Everything else is the real program: the
 // window, the copies, the lock, the ending of the main program and starting it again.
 //
-//   basekeep_driver --folder DIR [--answer ok|cancel]... [--file PATH]... ACTION...
+//   basekeep_driver --folder DIR [--answer ok|cancel]... [--file PATH]... [--key KEY]... ACTION...
 //   ACTION: next | save | open | type=TEXT | restore | close
 //
-// Every message box is printed as it is shown ("MSG <kind> <text>", line breaks as " | "), and
+// Every message box is printed as it is shown ("MSG <kind> <text>", line breaks as " | "), the
+// question for a backup's key as "MSG key <file>" (answered with the first --key that opens the
+// backup, given up when none does), and
 // at the end the window's state ("PAGE first|sections", "BACKUP <text>", "RESTORE <text>",
 // "CLOSED").
 
@@ -38,6 +40,7 @@ class AnsweringPrompts : public PromptService {
 public:
     QQueue<int> answers;
     QQueue<QString> files;
+    QStringList keys;
 
     int message(const QString& text, const QString&, MsgKind kind) override
     {
@@ -80,6 +83,8 @@ int main(int argc, char** argv)
             answering->answers.enqueue(args[++i] == QLatin1String("cancel") ? MsgCancel : MsgOk);
         else if (a == QLatin1String("--file") && i + 1 < args.size())
             answering->files.enqueue(args[++i]);
+        else if (a == QLatin1String("--key") && i + 1 < args.size())
+            answering->keys << args[++i];
         else
             actions << a;
     }
@@ -89,6 +94,13 @@ int main(int argc, char** argv)
     }
 
     TFrm_DBBackup window(folder);
+    window.askBackupKey = [answering](const QString& file, const std::function<bool(const QString&)>& opens) {
+        say(QStringLiteral("MSG key %1").arg(file));
+        for (const QString& key : answering->keys)
+            if (opens(key))
+                return std::optional<QString>(key);
+        return std::optional<QString>();
+    };
     bool closed = false;
     QObject::connect(&window, &QDialog::finished, [&closed] { closed = true; });
     window.show();

@@ -441,7 +441,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("messages");
         const QString notBackup = "ok This File isn't Velmora's Database Backup file, Restore Abort!";
-        QTest::newRow("another password") << "other-key" << "OK" << QStringList{notBackup};
+        // A backup of another installation: its key is asked for, and not given.
+        QTest::newRow("another password") << "other-key" << "OK" << QStringList{"key <file>"};
         QTest::newRow("card table without a test column") << "no-column" << "OK" << QStringList{notBackup};
         QTest::newRow("not a database") << "text" << "OK" << QStringList{notBackup};
         QTest::newRow("missing file") << "missing" << "OK"
@@ -548,6 +549,35 @@ private Q_SLOTS:
             QTest::qWait(1000);
             QVERIFY(!runningMainProgram(folder));
         }
+    }
+
+    // A backup of another installation (or of this one before its first start) is restored and
+    // gets this installation's key, so the main program opens it.
+    void restoreFromAnotherInstallation_data()
+    {
+        QTest::addColumn<QString>("backupKey");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the shipped key") << shippedDatabaseKey() << false;
+        QTest::newRow("another installation's key, given") << "key-of-another-installation" << true;
+    }
+    void restoreFromAnotherInstallation()
+    {
+        QFETCH(QString, backupKey);
+        QFETCH(bool, asked);
+        const QString folder = makeProgramFolder(root(), "app", {"Ames", "Bode"});
+        const QString file = root() + "/from elsewhere.vlm";
+        makeCards(file, {"Xu", "Yates"}, backupKey);
+        const QByteArray backup = readAll(file);
+        const DriverRun run = runDriver(folder, {"ok", "cancel"}, {file},
+                                        {"--key", "wrong-key", "--key", backupKey, "next", "open", "type=ok", "restore"});
+        QStringList expected{"okcancel Do you Confirm to Restore the Database File?",
+                             "okcancel Restore Database successful,Do you Confirm to Launch Velmora?"};
+        if (asked)
+            expected.prepend("key " + file);
+        QCOMPARE(run.messages(), expected);
+        QCOMPARE(cardsOf(folder + "/VLMDB.vlm"), QStringList({"Xu", "Yates"})); // opened with this key
+        QCOMPARE(readAll(file), backup); // the backup itself is never changed
+        QVERIFY(!QFile::exists(restoreStagingFile(folder)));
     }
 
     void killedRestoreLeavesOneWholeDatabase()

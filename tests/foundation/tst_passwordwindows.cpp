@@ -120,8 +120,8 @@ private Q_SLOTS:
         TFrm_Login w;
         w.show();
         typeInto(w.Edt_Password, typed);
-        QTest::keyClick(w.Edt_Password, Qt::Key_Return); // Enter in the field clicks Login
-        QCOMPARE(prompts().lastText(), message);
+        QTest::keyClick(w.Edt_Password, Qt::Key_Return); // Enter in the field clicks Login, once
+        QCOMPARE(prompts().texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(w.loginSucceeded(), succeeded);
         QCOMPARE(w.isVisible(), !succeeded);
         QCOMPARE(w.result(), succeeded ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -309,6 +309,72 @@ private Q_SLOTS:
         }
         QCOMPARE(texts, how == "login" ? QStringList{"The password is Incorrect."} : QStringList{});
         QVERIFY(TDM_VLMA::instance() == nullptr); // the database is closed
+    }
+
+    // A reminder that falls due while the login window is open pops up after the login, not
+    // over it.
+    void remindersWaitForTheLogin()
+    {
+        m_app.reset();
+        test::ScriptedServices services;
+        QTemporaryDir folder;
+        QFile ini(folder.filePath("deploy.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Deployment]\nDatabasePassword=test-key\n");
+        ini.close();
+        const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+        makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
+        {
+            Database db;
+            db.open(folder.filePath("VLMDB.vlm"), "test-key");
+            setProgramPassword(db, "alpha");
+            db.exec("insert into AlertList (AlertDate, AlertBeforeHour, AlertBeforeMinute, AlertBeforeSecond, "
+                    "PlayTimes, AlertMemo, Alerttype) values ('2026-06-15 10:00:20', 0, 0, 0, 1, 'call Ann', "
+                    "'Phone Call')");
+        }
+        services.clock->fixedNow = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
+
+        // Counts the reminder pop-ups while the login is open and after it; the run ends at the
+        // first one after the login (or after a while without one).
+        struct PopUps : QObject {
+            bool loginOpen = true;
+            int duringLogin = 0;
+            int afterLogin = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() != QEvent::Show || o->objectName() != QLatin1String("Frm_AlertWindow"))
+                    return false;
+                auto* w = qobject_cast<QWidget*>(o);
+                if (loginOpen) {
+                    ++duringLogin;
+                    QTimer::singleShot(0, w, [w] { w->close(); });
+                } else if (++afterLogin == 1) {
+                    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+                }
+                return false;
+            }
+        } popUps;
+        qApp->installEventFilter(&popUps);
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        onLogin([&](TFrm_Login* login) {
+            // The reminder falls due; the watch would have ticked more than once meanwhile.
+            services.clock->fixedNow = QDateTime(QDate(2026, 6, 15), QTime(10, 0, 30));
+            QTest::qWait(2500);
+            popUps.loginOpen = false;
+            typeInto(login->Edt_Password, "alpha");
+            login->Btn_Login->click();
+            giveUp.start(8000);
+        });
+        StartOptions o;
+        o.appFolder = folder.path();
+        o.programPath = folder.filePath("vlm");
+        const int status = startMainProgram(o);
+        qApp->removeEventFilter(&popUps);
+        QCOMPARE(status, 0);
+        QCOMPARE(popUps.duringLogin, 0);
+        QCOMPARE(popUps.afterLogin, 1);
     }
 
     void checkStartDoesNotPassTheLogin()

@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(m_shown, (QList<qint32>{first, during, after}));
     }
 
+    // Counting starts with the program; the list is read and the timer started only after the
+    // login. What fell due in between pops up at the first tick; what was past at the start never.
+    void remindersDueBeforeTheFirstWatchPopUpAtItsFirstTick()
+    {
+        addReminder("2026-06-15 09:59:00");
+        const qint32 during = addReminder("2026-06-15 10:00:30");
+        const qint32 later = addReminder("2026-06-15 10:10:00");
+        clock().fixedNow = at("2026-06-15 10:00:00");
+        m_watch->startCountingNow();
+        QVERIFY(!m_timer->isActive());
+        QCOMPARE(m_watch->AlertRecCount(), 0); // nothing read yet
+        startWatching("2026-06-15 10:02:00");
+        QVERIFY(m_timer->isActive());
+        QCOMPARE(m_shown, QList<qint32>{});
+        tickAt("2026-06-15 10:02:01");
+        QCOMPARE(m_shown, QList<qint32>{during});
+        tickAt("2026-06-15 10:10:00");
+        QCOMPARE(m_shown, (QList<qint32>{during, later}));
+    }
+
     void fiftyOneRemindersAllPop()
     {
         QList<qint32> all;

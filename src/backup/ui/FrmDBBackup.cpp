@@ -2,7 +2,9 @@
 
 #include "backup/DatabaseBackup.h"
 #include "backup/MainProgramEnder.h"
+#include "backup/ui/FrmBackupKey.h"
 #include "foundation/DMVLMA.h"
+#include "foundation/Password.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/TextFields.h"
@@ -138,9 +140,15 @@ TFrm_DBBackup::TFrm_DBBackup(const QString& appFolder, QWidget* parent)
     connect(Btn_Save, &QPushButton::clicked, this, &TFrm_DBBackup::Btn_SaveClick);
     connect(Btn_Open, &QPushButton::clicked, this, &TFrm_DBBackup::Btn_OpenClick);
     connect(Btn_Restore, &QPushButton::clicked, this, &TFrm_DBBackup::Btn_RestoreClick);
+    connect(Btn_SaveKey, &QPushButton::clicked, this, &TFrm_DBBackup::Btn_SaveKeyClick);
     connect(Btn_Close, &QPushButton::clicked, this, &TFrm_DBBackup::Btn_CloseClick);
-    // Enter in the word box restores, as the text above it says.
-    connect(Edt_OK, &QLineEdit::returnPressed, Btn_Restore, &QPushButton::click);
+    askBackupKey = [this](const QString& file, const std::function<bool(const QString&)>& opens) {
+        TFrm_BackupKey ask(file, opens, this);
+        return ask.exec() == QDialog::Accepted ? std::optional<QString>(ask.key()) : std::nullopt;
+    };
+    // Enter in the word box restores, as the text above it says: the box lets Enter pass on to
+    // the window, whose default button is Restore on that page. Nothing else may click it too,
+    // or one key press would run the restore twice.
 }
 
 QWidget* TFrm_DBBackup::createFirstPage()
@@ -208,11 +216,25 @@ QWidget* TFrm_DBBackup::createSections()
     auto* backupLabel = plainLabel(QStringLiteral("Backup Database  Files Path"), page);
     backupLabel->setBuddy(Edt_Backup);
 
+    // Said once, here: without the key a backup is of no use anywhere else.
+    Lbl_KeyNote = plainLabel(QStringLiteral("A backup opens only with the database key of this installation, "
+                                            "kept in deploy.ini. To restore it on another computer or after "
+                                            "reinstalling Velmora you need that key: save a copy of it and keep "
+                                            "it apart from the backups."),
+                             page);
+    Lbl_KeyNote->setObjectName(QStringLiteral("Lbl_KeyNote"));
+    Lbl_KeyNote->setWordWrap(true);
+    Btn_SaveKey = new QPushButton(QStringLiteral("Save &Key..."), page);
+    Btn_SaveKey->setObjectName(QStringLiteral("Btn_SaveKey"));
+    Btn_SaveKey->setAutoDefault(false);
+
     auto* backup = new QGridLayout;
     backup->setContentsMargins(16, 8, 16, 8);
     backup->addWidget(backupLabel, 0, 0, 1, 2);
     backup->addWidget(Edt_Backup, 1, 0);
     backup->addWidget(Btn_Save, 1, 1);
+    backup->addWidget(Lbl_KeyNote, 2, 0);
+    backup->addWidget(Btn_SaveKey, 2, 1, Qt::AlignTop);
     backup->setColumnStretch(0, 1);
 
     // Restore section
@@ -265,7 +287,8 @@ QWidget* TFrm_DBBackup::createSections()
     layout->addLayout(restore);
     layout->addStretch(1);
 
-    setTabOrder(Btn_Save, Btn_Open);
+    setTabOrder(Btn_Save, Btn_SaveKey);
+    setTabOrder(Btn_SaveKey, Btn_Open);
     setTabOrder(Btn_Open, Edt_OK);
     return page;
 }
@@ -332,6 +355,8 @@ void TFrm_DBBackup::Btn_SaveClick()
                                                           backupFolder(), kFilter, QStringLiteral("vlm"));
     if (file.isEmpty())
         return;
+    if (refuseOwnFile(file))
+        return;
     Edt_Backup->setText(native(file));
     QString why;
     const bool copied = runAside([&] { return backupDatabase(m_appFolder, file, &why); });
@@ -367,13 +392,22 @@ void TFrm_DBBackup::Btn_RestoreClick()
         ShowMsg(QStringLiteral("The File(%1) isn't existent.").arg(native(file)), kInformation, QStringLiteral("ok"));
         return;
     }
-    bool valid = false;
-    try {
-        valid = isValidBackup(file, databasePassword(m_appFolder));
-    } catch (const DbError&) {
-        valid = false; // without the password setting no file can be told to be a backup
+    // This installation's key and the shipped one are tried first; a backup of another
+    // installation needs that installation's key, asked for only when the file may be one.
+    BackupCheck check = BackupCheck::WrongKey;
+    std::optional<QString> key = knownBackupKey(m_appFolder, file, &check);
+    if (!key && check == BackupCheck::WrongKey && looksLikeEncryptedDatabase(file)) {
+        BackupCheck given = BackupCheck::WrongKey;
+        key = askBackupKey(file, [&file, &given](const QString& k) {
+            given = checkBackup(file, k);
+            return given != BackupCheck::WrongKey;
+        });
+        if (!key)
+            return; // given up: nothing is restored
+        if (given != BackupCheck::Valid)
+            key.reset();
     }
-    if (!valid) {
+    if (!key) {
         ShowMsg(QStringLiteral("This File isn't Velmora's Database Backup file, Restore Abort!"), kInformation,
                 QStringLiteral("ok"));
         return;
@@ -383,7 +417,9 @@ void TFrm_DBBackup::Btn_RestoreClick()
         == MsgCancel)
         return;
     QString why;
-    const bool restored = runAside([&] { return restoreDatabase(m_appFolder, file, &why); });
+    const QString sourceKey = *key;
+    wipe(*key);
+    const bool restored = runAside([&] { return restoreDatabase(m_appFolder, file, &why, sourceKey); });
     if (!restored) {
         ShowMsg(QStringLiteral("Restore Database Failure!\n%1").arg(why), kInformation, QStringLiteral("ok"));
         return;
@@ -395,6 +431,36 @@ void TFrm_DBBackup::Btn_RestoreClick()
     // A program that cannot be started is not reported; the window closes all the same.
     Services::desktop().startProgram(QDir(m_appFolder).filePath(QStringLiteral("vlm")), {});
     close();
+}
+
+void TFrm_DBBackup::Btn_SaveKeyClick()
+{
+    const QString file = Services::prompts().saveFileName(
+        QStringLiteral("Save Database Key"), backupFolder() + QStringLiteral("Velmora database key.ini"),
+        QStringLiteral("Deployment Settings (*.ini)"), QStringLiteral("ini"));
+    if (file.isEmpty() || refuseOwnFile(file))
+        return;
+    QString why;
+    if (!saveDatabaseKey(m_appFolder, file, &why)) {
+        ShowMsg(QStringLiteral("The database key could not be saved.\n%1").arg(why), kInformation,
+                QStringLiteral("ok"));
+        return;
+    }
+    ShowMsg(QStringLiteral("The database key was saved to %1, readable by you only. Keep it apart from the "
+                           "backups: a restore in another installation asks for it.")
+                .arg(native(file)),
+            kInformation, QStringLiteral("ok"));
+}
+
+bool TFrm_DBBackup::refuseOwnFile(const QString& file)
+{
+    const QString own = ownFileNamedBy(m_appFolder, file);
+    if (own.isEmpty())
+        return false;
+    ShowMsg(QStringLiteral("%1 is Velmora's own file %2 and must not be replaced. Please choose another file.")
+                .arg(native(file), own),
+            kInformation, QStringLiteral("ok"));
+    return true;
 }
 
 void TFrm_DBBackup::Btn_CloseClick() { close(); }
@@ -418,7 +484,7 @@ void TFrm_DBBackup::closeEvent(QCloseEvent* event)
 void TFrm_DBBackup::setBusy(bool busy)
 {
     m_busy = busy;
-    for (QPushButton* b : {Btn_Next, Btn_Save, Btn_Open, Btn_Restore, Btn_Close})
+    for (QPushButton* b : {Btn_Next, Btn_Save, Btn_SaveKey, Btn_Open, Btn_Restore, Btn_Close})
         b->setEnabled(!busy);
     Edt_OK->setEnabled(!busy);
     if (busy)

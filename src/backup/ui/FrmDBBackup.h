@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +30,8 @@ public:
     QWidget* Pnl_Sections = nullptr;  // the backup and restore sections
     QLineEdit* Edt_Backup = nullptr;  // the last backup file
     QPushButton* Btn_Save = nullptr;
+    QLabel* Lbl_KeyNote = nullptr;     // a backup elsewhere needs this installation's key
+    QPushButton* Btn_SaveKey = nullptr;
     QLineEdit* Edt_Restore = nullptr; // the chosen backup; typing has no effect
     QPushButton* Btn_Open = nullptr;
     UpperCaseEdit* Edt_OK = nullptr;
@@ -42,11 +47,18 @@ public:
     // True while a copy or the ending of the main program runs; the window cannot close then.
     bool isBusy() const { return m_busy; }
 
+    // Asks for the key of the installation that made a backup which neither this installation's
+    // key nor the shipped one opens; opens tells whether a key opens it. The key, or nullopt when
+    // the user gave up. By default the window "Key of the Backup".
+    std::function<std::optional<QString>(const QString& file, const std::function<bool(const QString&)>& opens)>
+        askBackupKey;
+
 public Q_SLOTS:
     void Btn_NextClick();
     void Btn_SaveClick();
     void Btn_OpenClick();
     void Btn_RestoreClick();
+    void Btn_SaveKeyClick();
     void Btn_CloseClick();
     void reject() override;
 
@@ -59,6 +71,8 @@ private:
     QWidget* createFirstPage();
     QWidget* createSections();
     void showSections();
+    // Says so and gives true when file is one of the program's own files.
+    bool refuseOwnFile(const QString& file);
     // Runs work on a thread of its own while the window keeps painting; its result.
     bool runAside(const std::function<bool()>& work);
     void setBusy(bool busy);

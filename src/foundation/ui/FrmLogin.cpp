@@ -72,8 +72,8 @@ TFrm_Login::TFrm_Login(QWidget* parent)
 
     connect(Btn_Login, &QPushButton::clicked, this, &TFrm_Login::Btn_LoginClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_Login::Btn_CancelClick);
-    // Enter in the field clicks Login (and nothing else): the field takes it before the dialog.
-    connect(Edt_Password, &QLineEdit::returnPressed, Btn_Login, &QPushButton::click);
+    // Enter in the field clicks Login through the dialog's default button, and only through it:
+    // the field lets Enter pass on to the dialog, so a second way to click would check twice.
 }
 
 void TFrm_Login::showEvent(QShowEvent* event)

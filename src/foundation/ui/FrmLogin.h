@@ -15,7 +15,7 @@ class TFrm_Login : public QDialog {
 public:
     explicit TFrm_Login(QWidget* parent = nullptr);
 
-    QLineEdit* Edt_Password = nullptr; // shown as '#'; Enter in it clicks Btn_Login
+    QLineEdit* Edt_Password = nullptr; // shown as '#'; Enter in it clicks Btn_Login (the default)
     QPushButton* Btn_Login = nullptr;
     QPushButton* Btn_Cancel = nullptr;
     QLabel* Lbl_Version = nullptr;

@@ -12,6 +12,7 @@
 #include "mainwindow/ui/NotesPanel.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "mainwindow/ui/ReminderPanel.h"
+#include "notes/ui/ReminderWatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -633,11 +634,16 @@ void TFrm_Main::FormShow()
     readSettings();
     restoreSplitters();
     applyGridFontSize();
+    // Nothing of the database pops up, fades in or is marked before the login is through:
+    // reminders count from now, and those that fall due during the login pop up right after it.
+    reminderWatch->startCountingNow();
+    askForPassword();
+    if (m_loginRefused)
+        return;
     watchComingReminders();
     showBirthdayBanner();
     showMonthReminders();
     showGreetingBanner();
-    askForPassword();
     if (shared().ReadOnly)
         applyReadOnly();
 }

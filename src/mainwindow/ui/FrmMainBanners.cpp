@@ -130,6 +130,8 @@ void TFrm_Main::showGreetingBanner()
 
 void TFrm_Main::Timer_GreetingTimer()
 {
+    if (m_loginRefused)
+        return; // the login is not through (yet)
     shared().GreetingLines.clear();
     LoadGreetingLines();
     AAFT_Greeting->setLines(shared().GreetingLines);

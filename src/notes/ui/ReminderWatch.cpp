@@ -29,9 +29,18 @@ void TReminderWatch::LoadAlertRec()
     const qint64 now = tickSecond(Services::clock().now());
     if (!m_list.started())
         m_list.startAt(now);
-    else if (!m_timer->isActive() && !m_showing)
+    else if (!m_timer->isActive() && !m_showing && !m_counting)
         m_list.passTo(now); // nobody watched meanwhile
     m_list.load(conn());
+    m_counting = false;
+}
+
+void TReminderWatch::startCountingNow()
+{
+    if (m_list.started())
+        return;
+    m_list.startAt(tickSecond(Services::clock().now()));
+    m_counting = true;
 }
 
 void TReminderWatch::watch()

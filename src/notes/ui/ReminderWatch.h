@@ -32,6 +32,10 @@ public:
     // Reads the reminders again whenever the reminder editor saves or deletes one, so that a
     // reminder saved while the editor is open pops up when it falls due.
     void followEditor(TFrm_AlertManage* editor);
+    // Watching counts from now, though the list is read and the timer started only by the
+    // first watch() (after the login, say): reminders that fall due in between pop up at the
+    // first tick after it, as if they had been watched. Reads nothing.
+    void startCountingNow();
 
     int AlertRecCount() const { return m_list.count(); }
     const ComingReminders& AlertRec() const { return m_list; }
@@ -51,6 +55,7 @@ private:
     QTimer* m_timer;
     ComingReminders m_list;
     bool m_showing = false;
+    bool m_counting = false; // counted from a start, not yet read
 };
 
 } // namespace vlm
