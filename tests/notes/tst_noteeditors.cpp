@@ -434,6 +434,51 @@ private Q_SLOTS:
         QCOMPARE(db().scalar("select count(*) from ActiveList where ActiveMemo='typed'").toInt(), notes);
     }
 
+    // The disk fills up while the note's file is stored: nothing is written, and the window
+    // stays as the user left it (typing, chosen file, mode) with the engine's message, so that
+    // Save can be tried again once there is room.
+    void aFileThatCannotBeStoredKeepsTheTyping_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("new note") << true;
+        QTest::newRow("edited note") << false;
+    }
+    void aFileThatCannotBeStoredKeepsTheTyping()
+    {
+        QFETCH(bool, adding);
+        const qint64 old = addNote(1, "as stored");
+        const QString path = file("big.bin", bytesOf(600 * 1024, 5));
+        TFrm_ActiveList& w = openNotes(1, qint32(old));
+        (adding ? w.Btn_New : w.Btn_Edit)->click();
+        w.Edt_Memo->setPlainText("typed before the disk filled");
+        prompts().fileNames.enqueue(path);
+        w.Btn_AddFile->click();
+        // Room for the note's row, none for its file.
+        const int pages = db().scalar("pragma page_count").toInt();
+        db().exec(QStringLiteral("pragma max_page_count=%1").arg(pages + 2));
+        w.Btn_Save->click();
+
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY2(prompts().lastText().contains("full"), qPrintable(prompts().lastText()));
+        QCOMPARE(w.Addflag, adding ? 1 : 0);
+        QCOMPARE(w.Editflag, adding ? 0 : 1);
+        QVERIFY(w.Btn_Save->isEnabled());
+        QCOMPARE(w.Edt_Memo->toPlainText(), QString("typed before the disk filled"));
+        QCOMPARE(w.Edt_AttachFile->text(), path);
+        QCOMPARE(db().scalar("select count(*) from ActiveList").toInt(), 1);
+        QCOMPARE(note(old, "ActiveMemo").toString(), QString("as stored"));
+
+        db().exec("pragma max_page_count=1073741823");
+        w.Btn_Save->click();
+        QCOMPARE(w.ViewFlag, 1);
+        const qint64 saved = adding ? db().scalar("select max(ids) from ActiveList").toLongLong() : old;
+        QCOMPARE(db().scalar("select count(*) from ActiveList").toInt(), adding ? 2 : 1);
+        QCOMPARE(note(saved, "ActiveMemo").toString(), QString("typed before the disk filled"));
+        QCOMPARE(note(saved, "ActiveFile").toByteArray(), bytesOf(600 * 1024, 5));
+        QCOMPARE(note(saved, "AFName").toString(), path);
+        QCOMPARE(note(saved, "CustId").toLongLong(), qint64(1));
+    }
+
     // --- Reminder editor ------------------------------------------------------------------
 
     void newReminderDefaults()

@@ -11,6 +11,7 @@
 #include "foundation/ui/FrmBase.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -122,6 +123,7 @@ private:
     // Posts the note and its pending attachment together; false (and the mode kept, the user
     // told why) when that fails.
     bool saveRecord();
+    void resumeAfterTakenBack(Mode before, const QVariantMap& typed);
     void storeCurrentNote();
 
     FieldBinder* m_binder = nullptr;
