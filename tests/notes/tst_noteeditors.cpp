@@ -6,6 +6,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/DateTimeField.h"
 #include "notes/ContactNotes.h"
 #include "notes/ui/FrmActiveList.h"
 #include "notes/ui/FrmAlertManage.h"
@@ -13,6 +14,7 @@
 #include "support/TestDb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -477,6 +479,68 @@ private Q_SLOTS:
         QCOMPARE(note(saved, "ActiveFile").toByteArray(), bytesOf(600 * 1024, 5));
         QCOMPARE(note(saved, "AFName").toString(), path);
         QCOMPARE(note(saved, "CustId").toLongLong(), qint64(1));
+    }
+
+    // --- The date-and-time field of both editors -----------------------------------------
+
+    void emptyDatesShowEmpty_data()
+    {
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("note without a date") << false << QVariant() << "";
+        QTest::newRow("note with a date") << false << QVariant("2024-01-02 10:00:00") << "2024-01-02 10:00:00";
+        QTest::newRow("reminder without a date") << true << QVariant() << "";
+        QTest::newRow("reminder with a date") << true << QVariant("2024-01-02 10:00:00") << "2024-01-02 10:00:00";
+    }
+    void emptyDatesShowEmpty()
+    {
+        QFETCH(bool, reminders);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QDateTimeEdit* field = nullptr;
+        if (reminders) {
+            const qint64 r = addReminder("2024-01-02 10:00:00", "r");
+            db().exec("update AlertList set AlertDate=@d", {{"d", stored}});
+            field = openReminders(qint32(r)).Dt_AlertTime;
+        } else {
+            const qint64 n = addNote(1, "n");
+            db().exec("update ActiveList set ActiveDate=@d", {{"d", stored}});
+            field = openNotes(1, qint32(n)).Dt_Time;
+        }
+        QCOMPARE(field->text().trimmed(), shown);
+    }
+
+    void tabLeavesTheDateInOneStep_data()
+    {
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("note editor") << false << "Edt_Memo";
+        QTest::newRow("reminder editor") << true << "Chk_AlertFlag";
+    }
+    void tabLeavesTheDateInOneStep()
+    {
+        QFETCH(bool, reminders);
+        QFETCH(QString, next);
+        QWidget* window = nullptr;
+        QWidget* field = nullptr;
+        if (reminders) {
+            TFrm_AlertManage& w = openReminders();
+            w.Btn_New->click();
+            window = &w;
+            field = w.Dt_AlertTime;
+        } else {
+            TFrm_ActiveList& w = openNotes(1, 0, 1);
+            window = &w;
+            field = w.Dt_Time;
+        }
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
 
     // --- Reminder editor ------------------------------------------------------------------

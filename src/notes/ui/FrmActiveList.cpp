@@ -4,6 +4,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "notes/ContactNotes.h"
@@ -11,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,10 +111,8 @@ QWidget* TFrm_ActiveList::buildFields()
     Cb_Type->setObjectName(QStringLiteral("Cb_Type"));
     Cb_Type->setEditable(false);
     Cb_Type->setMinimumContentsLength(14);
-    Dt_Time = new QDateTimeEdit(box);
+    Dt_Time = new DateTimeField(box);
     Dt_Time->setObjectName(QStringLiteral("Dt_Time"));
-    Dt_Time->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    Dt_Time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     Edt_Memo = new QPlainTextEdit(box);
     Edt_Memo->setObjectName(QStringLiteral("Edt_Memo"));
     Edt_Memo->setTabChangesFocus(true);

@@ -14,7 +14,6 @@
 #include <QVariantMap>
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +24,7 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
+class DateTimeField;
 class FieldBinder;
 
 class TFrm_ActiveList : public TFrm_Base {
@@ -53,7 +53,7 @@ public:
     // --- Controls -----------------------------------------------------------------------------
     QLabel* Lbl_Title = nullptr;
     QComboBox* Cb_Type = nullptr;
-    QDateTimeEdit* Dt_Time = nullptr;
+    DateTimeField* Dt_Time = nullptr;
     QPlainTextEdit* Edt_Memo = nullptr;
     QLineEdit* Edt_AttachFile = nullptr;
     QLabel* Lbl_FileInfo = nullptr;

@@ -12,7 +12,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -25,6 +24,7 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
+class DateTimeField;
 class FieldBinder;
 class SoundPlayer;
 
@@ -52,7 +52,7 @@ public:
     // --- Controls -----------------------------------------------------------------------------
     QComboBox* Cb_Type = nullptr;
     QCheckBox* Chk_Finished = nullptr;
-    QDateTimeEdit* Dt_AlertTime = nullptr;
+    DateTimeField* Dt_AlertTime = nullptr;
     QCheckBox* Chk_AlertFlag = nullptr;
     QSpinBox* Edt_Hour = nullptr;
     QSpinBox* Edt_Minute = nullptr;
