@@ -93,15 +93,24 @@ private slots:
         QCOMPARE(f.dateTime().toString("yyyy-MM-dd HH:mm:ss"), shown);
     }
 
-    void upDownOnAnEmptyFieldStartsFromNow()
+    void steppingAnEmptyFieldStartsFromNow_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("Up") << int(Qt::Key_Up) << "2026-12-16 09:41:00";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "2026-12-14 09:41:00";
+    }
+    void steppingAnEmptyFieldStartsFromNow()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, second);
         DateTimeField f;
         f.show();
         f.setFocus();
-        QTest::keyClick(&f, Qt::Key_Up);
+        QTest::keyClick(&f, Qt::Key(key));
         QCOMPARE(f.text(), QString("2026-12-15 09:41:00"));
-        QTest::keyClick(&f, Qt::Key_Up);
-        QCOMPARE(f.text(), QString("2026-12-16 09:41:00"));
+        QTest::keyClick(&f, Qt::Key(key));
+        QCOMPARE(f.text(), second);
     }
 
     void deletingTheWholeTextEmptiesTheField_data()

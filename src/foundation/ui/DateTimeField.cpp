@@ -59,6 +59,23 @@ void DateTimeField::selectFullSection()
         setSelectedSection(section);
 }
 
+void DateTimeField::stepBy(int steps)
+{
+    // Up and Down, the buttons and the wheel start an empty field from now; the day then steps.
+    if (!isReadOnly() && startFromNow()) {
+        setSelectedSection(DaySection);
+        return;
+    }
+    QDateTimeEdit::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled DateTimeField::stepEnabled() const
+{
+    if (isEmpty() && !isReadOnly())
+        return StepUpEnabled | StepDownEnabled;
+    return QDateTimeEdit::stepEnabled();
+}
+
 bool DateTimeField::focusNextPrevChild(bool next)
 {
     // The sections are reached with the arrow keys; Tab goes on to the next control.
@@ -77,13 +94,6 @@ void DateTimeField::keyPressEvent(QKeyEvent* event)
         clearValue();
         event->accept();
         return;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-        if (startFromNow()) {
-            setSelectedSection(DaySection);
-            event->accept();
-            return;
-        }
     }
     if (isDigitKey(event)) {
         if (startFromNow())

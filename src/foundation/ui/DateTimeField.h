@@ -8,8 +8,8 @@
 //   refused.
 // - Tab and Shift+Tab leave the field in one step; the arrow keys, or typing, move between its
 //   sections.
-// - Typing into an empty field, or stepping it with Up and Down, starts from now; Delete or
-//   Backspace over the whole text empties it.
+// - Typing into an empty field, or stepping it (Up and Down, the buttons, the wheel), starts
+//   from now; Delete or Backspace over the whole text empties it.
 
 #include <QDateTimeEdit>
 
@@ -28,7 +28,10 @@ public:
     // The form the field shows and reads.
     static QString displayFormatText() { return QStringLiteral("yyyy-MM-dd HH:mm:ss"); }
 
+    void stepBy(int steps) override;
+
 protected:
+    StepEnabled stepEnabled() const override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 
