@@ -8,6 +8,7 @@
 // opened, and written with the note when it is saved. Until then an attached, replaced or
 // removed file is only pending, so Cancel brings back the stored one.
 
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FrmBase.h"
 
 #include <QVariant>
@@ -24,7 +25,6 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
-class DateTimeField;
 class FieldBinder;
 
 class TFrm_ActiveList : public TFrm_Base {

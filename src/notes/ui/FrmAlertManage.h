@@ -5,6 +5,7 @@
 // Play and Stop. Whenever the window closes it writes the current reminder's key (0 for an
 // empty list) where PubAlertManageRecno points.
 
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FrmBase.h"
 
 #include <memory>
@@ -24,7 +25,6 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
-class DateTimeField;
 class FieldBinder;
 class SoundPlayer;
 
