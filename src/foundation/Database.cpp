@@ -1,12 +1,15 @@
 #include "foundation/Database.h"
 
 #include "foundation/LikeFunction.h"
+#include "foundation/StoredDateTime.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cstdio>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -58,20 +61,136 @@ void Database::raiseLastError() const
 
 QString dateTimeToDb(const QDateTime& dt)
 {
-    return dt.isValid() ? dt.toString(QLatin1String(kDateTimeFormat)) : QString();
+    if (!dt.isValid())
+        return {};
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1 || d.year() > 9999)
+        return dt.toString(QLatin1String(kDateTimeFormat));
+    // Written digit by digit: the general formatter costs more than the rest of a row.
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return QString::fromLatin1(text, 19);
+}
+
+namespace {
+// The number written with the digits s[from, from + count); -1 when any of them is no digit.
+int digitsAt(const QString& s, qsizetype from, qsizetype count)
+{
+    if (from + count > s.size())
+        return -1;
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + int(c - u'0');
+    }
+    return n;
+}
+
+// 'HH:MM', 'HH:MM:SS' or 'HH:MM:SS.fff' from position at to the end; an invalid time otherwise.
+QTime timeAt(const QString& s, qsizetype at)
+{
+    const int h = digitsAt(s, at, 2);
+    if (h < 0 || at + 5 > s.size() || s.at(at + 2) != u':')
+        return {};
+    const int m = digitsAt(s, at + 3, 2);
+    if (m < 0)
+        return {};
+    if (at + 5 == s.size())
+        return QTime(h, m);
+    if (s.at(at + 5) != u':')
+        return {};
+    const int sec = digitsAt(s, at + 6, 2);
+    if (sec < 0)
+        return {};
+    qsizetype end = at + 8;
+    int ms = 0;
+    if (end < s.size() && s.at(end) == u'.') {
+        // Milliseconds from the first three digits of the fraction.
+        int scale = 100;
+        for (++end; end < s.size() && s.at(end).unicode() >= u'0' && s.at(end).unicode() <= u'9'; ++end) {
+            ms += int(s.at(end).unicode() - u'0') * scale;
+            scale /= 10;
+        }
+    }
+    if (end != s.size())
+        return {};
+    return QTime(h, m, sec, ms);
+}
+} // namespace
+
+WallClock wallClockFromDb(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return {dt.date(), dt.time()};
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return {v.toDate(), QTime(0, 0)};
+    const QString s = v.toString();
+    if (s.size() < 10 || s.at(4) != u'-' || s.at(7) != u'-')
+        return {};
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return {};
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (s.size() > 11 && (s.at(10) == u' ' || s.at(10) == u'T')) {
+        const QTime t = timeAt(s, 11);
+        if (t.isValid())
+            time = t;
+    }
+    return {date, time};
+}
+
+QDateTime localDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime dt(date, time);
+    if (dt.isValid() || !date.isValid() || !time.isValid())
+        return dt;
+    // Skipped by the clock. The gap is one run of wall-clock readings: steps that double find a
+    // reading after it, halving then finds the first one. Gaps last an hour or so (a whole day
+    // where a country moved across the date line), so a few dozen conversions at most, and only
+    // for such readings.
+    const QDateTime wall(date, QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
+    const auto localAt = [&wall](qint64 secs) {
+        const QDateTime w = wall.addSecs(secs);
+        return QDateTime(w.date(), w.time());
+    };
+    constexpr qint64 kLongestGap = 3 * 86400;
+    qint64 skipped = 0;
+    qint64 valid = 1;
+    while (!localAt(valid).isValid()) {
+        skipped = valid;
+        valid *= 2;
+        if (valid > kLongestGap)
+            return {};
+    }
+    while (valid - skipped > 1) {
+        const qint64 mid = skipped + (valid - skipped) / 2;
+        if (localAt(mid).isValid())
+            valid = mid;
+        else
+            skipped = mid;
+    }
+    return localAt(valid);
 }
 
 QDateTime dateTimeFromDb(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
-    const QString s = v.toString();
-    QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateTimeFormat));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return dt;
+    const WallClock w = wallClockFromDb(v);
+    if (!w.date.isValid())
+        return {};
+    return localDateTime(w.date, w.time);
 }
 
 Database::~Database() { close(); }

@@ -1,5 +1,7 @@
 #include "notes/Reminders.h"
 
+#include "foundation/StoredDateTime.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -133,18 +135,20 @@ void ComingReminders::passTo(qint64 second)
 
 DateRange reminderFilterRange(ReminderFilter filter, const QDate& today)
 {
-    const QTime midnight(0, 0);
+    // A day starts at its first valid moment: where daylight saving starts at midnight
+    // (America/Santiago, Asuncion, Havana, Beirut) 00:00 of that day never shows on a clock.
+    const auto start = [](const QDate& day) { return localDateTime(day, QTime(0, 0)); };
     switch (filter) {
     case ReminderFilter::Day:
-        return {QDateTime(today, midnight), QDateTime(today.addDays(1), midnight)};
+        return {start(today), start(today.addDays(1))};
     case ReminderFilter::Week: {
         // Weeks run from Sunday to Saturday.
         const QDate sunday = today.addDays(-(today.dayOfWeek() % 7));
-        return {QDateTime(sunday, midnight), QDateTime(sunday.addDays(7), midnight)};
+        return {start(sunday), start(sunday.addDays(7))};
     }
     case ReminderFilter::Month: {
         const QDate first(today.year(), today.month(), 1);
-        return {QDateTime(first, midnight), QDateTime(first.addMonths(1), midnight)};
+        return {start(first), start(first.addMonths(1))};
     }
     case ReminderFilter::All:
         break;

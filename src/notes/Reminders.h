@@ -89,7 +89,9 @@ private:
 };
 
 // The reminder list's filters: all reminders, this month, this week (Sunday to Saturday),
-// today. Both bounds are included; each ends at 00:00 of the day after the period.
+// today. Both bounds are included; each runs from the start of its first day to the start of
+// the day after the period, a day starting at 00:00 or, where the clock skips midnight, at the
+// first valid moment after it.
 enum class ReminderFilter { All, Month, Week, Day };
 struct DateRange {
     QDateTime from;

@@ -5,6 +5,7 @@
 #include "foundation/Database.h"
 #include "foundation/DatabaseMaker.h"
 #include "foundation/LikeFunction.h"
+#include "foundation/StoredDateTime.h"
 #include "foundation/ui/FieldBinder.h"
 #include "support/TestDb.h"
 
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 using namespace vlm;
 using vlm::test::TestDb;
@@ -24,6 +27,30 @@ void addCard(Database& db, int cardId, const QString& first, const QString& last
                            "VALUES (@id, @f, @l, 1, @r)"),
             {{"id", cardId}, {"f", first}, {"l", last}, {"r", recState}});
 }
+
+// Runs a test case in another time zone and puts the old one back afterwards.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 QStringList column(DataSet& ds, const QString& field)
 {
@@ -56,6 +83,8 @@ private slots:
     void openFailures();
     void modelFetchesIncrementally();
     void binderStoresTypedValuesAndNullForEmpty();
+    void storedDateTimesRead_data();
+    void storedDateTimesRead();
 };
 
 void TestDataLayer::postEditWritesOnlyTheRowAndRereadsDatabaseColumns()
@@ -429,6 +458,63 @@ void TestDataLayer::binderStoresTypedValuesAndNullForEmpty()
     ds.post();
     QVERIFY(t.db().scalar("select Firstname is null from BusinessCard").toBool());
     QCOMPARE(t.db().scalar("select Memo from BusinessCard").toString(), QString("line 1\nline 2"));
+}
+
+void TestDataLayer::storedDateTimesRead_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("wallClock"); // the digits as read, whatever the zone
+    QTest::addColumn<QString>("local");     // the local date-time they stand for
+    const QByteArray berlin = "Europe/Berlin", santiago = "America/Santiago";
+    QTest::newRow("plain") << berlin << QVariant("2026-06-15 10:20:30") << "2026-06-15 10:20:30"
+                           << "2026-06-15 10:20:30";
+    QTest::newRow("skipped hour: first valid moment after it")
+        << berlin << QVariant("2026-03-29 02:30:00") << "2026-03-29 02:30:00" << "2026-03-29 03:00:00";
+    QTest::newRow("start of the skipped hour") << berlin << QVariant("2026-03-29 02:00:00") << "2026-03-29 02:00:00"
+                                               << "2026-03-29 03:00:00";
+    QTest::newRow("last second before it") << berlin << QVariant("2026-03-29 01:59:59") << "2026-03-29 01:59:59"
+                                           << "2026-03-29 01:59:59";
+    QTest::newRow("repeated hour in autumn") << berlin << QVariant("2026-10-25 02:30:00") << "2026-10-25 02:30:00"
+                                             << "2026-10-25 02:30:00";
+    QTest::newRow("midnight skipped") << santiago << QVariant("2026-09-06 00:00:00") << "2026-09-06 00:00:00"
+                                      << "2026-09-06 01:00:00";
+    QTest::newRow("late in the skipped hour") << santiago << QVariant("2026-09-06 00:59:59") << "2026-09-06 00:59:59"
+                                              << "2026-09-06 01:00:00";
+    QTest::newRow("a date alone on that day") << santiago << QVariant("2026-09-06") << "2026-09-06 00:00:00"
+                                              << "2026-09-06 01:00:00";
+    QTest::newRow("the evening before") << santiago << QVariant("2026-09-05 23:59:59") << "2026-09-05 23:59:59"
+                                        << "2026-09-05 23:59:59";
+    QTest::newRow("midnight on an ordinary day") << santiago << QVariant("2026-09-07 00:00:00")
+                                                 << "2026-09-07 00:00:00" << "2026-09-07 00:00:00";
+    QTest::newRow("ISO form with T, no seconds") << berlin << QVariant("2026-06-15T08:05") << "2026-06-15 08:05:00"
+                                                 << "2026-06-15 08:05:00";
+    QTest::newRow("fraction of seconds") << berlin << QVariant("2026-06-15 08:05:07.250") << "2026-06-15 08:05:07"
+                                         << "2026-06-15 08:05:07";
+    QTest::newRow("text after the date: midnight") << berlin << QVariant("2026-06-15 noon") << "2026-06-15 00:00:00"
+                                                   << "2026-06-15 00:00:00";
+    QTest::newRow("a day that does not exist") << berlin << QVariant("2026-02-30 10:00:00") << "" << "";
+    QTest::newRow("no date") << berlin << QVariant("15.06.2026") << "" << "";
+    QTest::newRow("empty text") << berlin << QVariant("") << "" << "";
+    QTest::newRow("null") << berlin << QVariant() << "" << "";
+    QTest::newRow("early year") << berlin << QVariant("0999-01-02 03:04:05") << "0999-01-02 03:04:05"
+                                << "0999-01-02 03:04:05";
+}
+
+void TestDataLayer::storedDateTimesRead()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, wallClock);
+    QFETCH(QString, local);
+    TimeZoneScope scope(zone);
+    const WallClock w = wallClockFromDb(stored);
+    QCOMPARE(w.isValid() ? w.date.toString("yyyy-MM-dd") + ' ' + w.time.toString("HH:mm:ss") : QString(), wallClock);
+    const QDateTime dt = dateTimeFromDb(stored);
+    QCOMPARE(dt.isValid(), !local.isEmpty());
+    QCOMPARE(dateTimeToDb(dt), local);
+    if (dt.isValid()) // what is written reads back as what was written
+        QCOMPARE(dateTimeToDb(dateTimeFromDb(local)), local);
 }
 
 QTEST_MAIN(TestDataLayer)

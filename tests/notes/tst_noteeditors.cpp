@@ -6,6 +6,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/DateTimeField.h"
 #include "notes/ContactNotes.h"
 #include "notes/ui/FrmActiveList.h"
 #include "notes/ui/FrmAlertManage.h"
@@ -13,6 +14,7 @@
 #include "support/TestDb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -432,6 +434,113 @@ private Q_SLOTS:
         QCOMPARE(w.close(), closed);
         QCOMPARE(prompts().shown.size(), 1);
         QCOMPARE(db().scalar("select count(*) from ActiveList where ActiveMemo='typed'").toInt(), notes);
+    }
+
+    // The disk fills up while the note's file is stored: nothing is written, and the window
+    // stays as the user left it (typing, chosen file, mode) with the engine's message, so that
+    // Save can be tried again once there is room.
+    void aFileThatCannotBeStoredKeepsTheTyping_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("new note") << true;
+        QTest::newRow("edited note") << false;
+    }
+    void aFileThatCannotBeStoredKeepsTheTyping()
+    {
+        QFETCH(bool, adding);
+        const qint64 old = addNote(1, "as stored");
+        const QString path = file("big.bin", bytesOf(600 * 1024, 5));
+        TFrm_ActiveList& w = openNotes(1, qint32(old));
+        (adding ? w.Btn_New : w.Btn_Edit)->click();
+        w.Edt_Memo->setPlainText("typed before the disk filled");
+        prompts().fileNames.enqueue(path);
+        w.Btn_AddFile->click();
+        // Room for the note's row, none for its file.
+        const int pages = db().scalar("pragma page_count").toInt();
+        db().exec(QStringLiteral("pragma max_page_count=%1").arg(pages + 2));
+        w.Btn_Save->click();
+
+        QCOMPARE(prompts().shown.size(), 1);
+        QVERIFY2(prompts().lastText().contains("full"), qPrintable(prompts().lastText()));
+        QCOMPARE(w.Addflag, adding ? 1 : 0);
+        QCOMPARE(w.Editflag, adding ? 0 : 1);
+        QVERIFY(w.Btn_Save->isEnabled());
+        QCOMPARE(w.Edt_Memo->toPlainText(), QString("typed before the disk filled"));
+        QCOMPARE(w.Edt_AttachFile->text(), path);
+        QCOMPARE(db().scalar("select count(*) from ActiveList").toInt(), 1);
+        QCOMPARE(note(old, "ActiveMemo").toString(), QString("as stored"));
+
+        db().exec("pragma max_page_count=1073741823");
+        w.Btn_Save->click();
+        QCOMPARE(w.ViewFlag, 1);
+        const qint64 saved = adding ? db().scalar("select max(ids) from ActiveList").toLongLong() : old;
+        QCOMPARE(db().scalar("select count(*) from ActiveList").toInt(), adding ? 2 : 1);
+        QCOMPARE(note(saved, "ActiveMemo").toString(), QString("typed before the disk filled"));
+        QCOMPARE(note(saved, "ActiveFile").toByteArray(), bytesOf(600 * 1024, 5));
+        QCOMPARE(note(saved, "AFName").toString(), path);
+        QCOMPARE(note(saved, "CustId").toLongLong(), qint64(1));
+    }
+
+    // --- The date-and-time field of both editors -----------------------------------------
+
+    void emptyDatesShowEmpty_data()
+    {
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("note without a date") << false << QVariant() << "";
+        QTest::newRow("note with a date") << false << QVariant("2024-01-02 10:00:00") << "2024-01-02 10:00:00";
+        QTest::newRow("reminder without a date") << true << QVariant() << "";
+        QTest::newRow("reminder with a date") << true << QVariant("2024-01-02 10:00:00") << "2024-01-02 10:00:00";
+    }
+    void emptyDatesShowEmpty()
+    {
+        QFETCH(bool, reminders);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QDateTimeEdit* field = nullptr;
+        if (reminders) {
+            const qint64 r = addReminder("2024-01-02 10:00:00", "r");
+            db().exec("update AlertList set AlertDate=@d", {{"d", stored}});
+            field = openReminders(qint32(r)).Dt_AlertTime;
+        } else {
+            const qint64 n = addNote(1, "n");
+            db().exec("update ActiveList set ActiveDate=@d", {{"d", stored}});
+            field = openNotes(1, qint32(n)).Dt_Time;
+        }
+        QCOMPARE(field->text().trimmed(), shown);
+    }
+
+    void tabLeavesTheDateInOneStep_data()
+    {
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("note editor") << false << "Edt_Memo";
+        QTest::newRow("reminder editor") << true << "Chk_AlertFlag";
+    }
+    void tabLeavesTheDateInOneStep()
+    {
+        QFETCH(bool, reminders);
+        QFETCH(QString, next);
+        QWidget* window = nullptr;
+        QWidget* field = nullptr;
+        if (reminders) {
+            TFrm_AlertManage& w = openReminders();
+            w.Btn_New->click();
+            window = &w;
+            field = w.Dt_AlertTime;
+        } else {
+            TFrm_ActiveList& w = openNotes(1, 0, 1);
+            window = &w;
+            field = w.Dt_Time;
+        }
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
 
     // --- Reminder editor ------------------------------------------------------------------

@@ -13,11 +13,36 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
 #include <optional>
 
 using namespace vlm;
 
 namespace {
+
+// Runs a test case in another time zone and puts the old one back afterwards.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"); }
 qint64 sec(const char* text) { return tickSecond(at(text)); }
@@ -247,6 +272,60 @@ private Q_SLOTS:
         const DateRange r = reminderFilterRange(ReminderFilter(filter), today);
         QCOMPARE(r.from, QDateTime(QDate::fromString(from, Qt::ISODate), QTime(0, 0)));
         QCOMPARE(r.to, QDateTime(QDate::fromString(to, Qt::ISODate), QTime(0, 0)));
+    }
+
+    // Where daylight saving starts at midnight, 00:00 of that day never shows on a clock: the
+    // day starts at 01:00, and the lists still hold that day's reminders and no others.
+    void filtersWhereTheDayStartsLate_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        const int day = int(ReminderFilter::Day), week = int(ReminderFilter::Week), month = int(ReminderFilter::Month);
+        QTest::newRow("Santiago, the day itself") << QByteArray("America/Santiago") << day << QDate(2026, 9, 6)
+                                                  << "2026-09-06 01:00:00" << "2026-09-07 00:00:00";
+        QTest::newRow("Santiago, the day before") << QByteArray("America/Santiago") << day << QDate(2026, 9, 5)
+                                                  << "2026-09-05 00:00:00" << "2026-09-06 01:00:00";
+        QTest::newRow("Santiago, its week") << QByteArray("America/Santiago") << week << QDate(2026, 9, 9)
+                                            << "2026-09-06 01:00:00" << "2026-09-13 00:00:00";
+        QTest::newRow("Santiago, the week before") << QByteArray("America/Santiago") << week << QDate(2026, 9, 2)
+                                                   << "2026-08-30 00:00:00" << "2026-09-06 01:00:00";
+        QTest::newRow("Asuncion, a month that starts late") << QByteArray("America/Asuncion") << month
+                                                            << QDate(2023, 10, 15) << "2023-10-01 01:00:00"
+                                                            << "2023-11-01 00:00:00";
+        QTest::newRow("Asuncion, the month before") << QByteArray("America/Asuncion") << month << QDate(2023, 9, 30)
+                                                    << "2023-09-01 00:00:00" << "2023-10-01 01:00:00";
+        QTest::newRow("Havana") << QByteArray("America/Havana") << day << QDate(2026, 3, 8) << "2026-03-08 01:00:00"
+                                << "2026-03-09 00:00:00";
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << week << QDate(2026, 3, 31) << "2026-03-29 01:00:00"
+                                << "2026-04-05 00:00:00";
+        QTest::newRow("Berlin skips 02:00, not midnight") << QByteArray("Europe/Berlin") << day << QDate(2026, 3, 29)
+                                                          << "2026-03-29 00:00:00" << "2026-03-30 00:00:00";
+    }
+    void filtersWhereTheDayStartsLate()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, filter);
+        QFETCH(QDate, today);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TimeZoneScope scope(zone);
+        const DateRange r = reminderFilterRange(ReminderFilter(filter), today);
+        QCOMPARE(dateTimeToDb(r.from), from);
+        QCOMPARE(dateTimeToDb(r.to), to);
+        // Long past, the first moment of the period, noon of today, far ahead: two are listed.
+        addReminder("2020-01-01 10:00:00");
+        const qint64 first = addReminder(from.toLatin1().constData());
+        const qint64 noon = addReminder((today.toString(Qt::ISODate) + " 12:00:00").toLatin1().constData());
+        addReminder("2099-01-01 10:00:00");
+        Statement st(db(), reminderListQuery(ReminderFilter(filter)));
+        st.bindAll(reminderListParams(ReminderFilter(filter), today));
+        QList<qint64> listed;
+        while (st.step())
+            listed << st.value(0).toLongLong();
+        QCOMPARE(listed, (QList<qint64>{first, noon}));
     }
 
     // --- Attachments ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "notes/ContactNotes.h"
@@ -11,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,10 +111,8 @@ QWidget* TFrm_ActiveList::buildFields()
     Cb_Type->setObjectName(QStringLiteral("Cb_Type"));
     Cb_Type->setEditable(false);
     Cb_Type->setMinimumContentsLength(14);
-    Dt_Time = new QDateTimeEdit(box);
+    Dt_Time = new DateTimeField(box);
     Dt_Time->setObjectName(QStringLiteral("Dt_Time"));
-    Dt_Time->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    Dt_Time->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     Edt_Memo = new QPlainTextEdit(box);
     Edt_Memo->setObjectName(QStringLiteral("Edt_Memo"));
     Edt_Memo->setTabChangesFocus(true);
@@ -314,6 +312,10 @@ bool TFrm_ActiveList::saveRecord()
     if (ViewFlag == 1)
         return true;
     const Mode before = Addflag == 1 ? Mode::Adding : Mode::Editing;
+    // What the user typed, to be put back when the save is taken back after the row went out.
+    QVariantMap typed;
+    for (const QString& field : Ads_ActiveList->fieldNames())
+        typed.insert(field, Ads_ActiveList->value(field));
     setMode(Mode::Viewing);
     Database& db = conn();
     try {
@@ -326,13 +328,10 @@ bool TFrm_ActiveList::saveRecord()
         }
         transaction.commit();
     } catch (const DbError& e) {
-        if (Ads_ActiveList->state() == DataSet::Edit || Ads_ActiveList->state() == DataSet::Insert) {
+        if (Ads_ActiveList->state() == DataSet::Edit || Ads_ActiveList->state() == DataSet::Insert)
             setMode(before); // nothing was written: the typing stays for another try
-        } else {
-            // The note was written but taken back with its file: show what is stored.
-            m_attachmentPending = false;
-            Ads_ActiveList->open();
-        }
+        else
+            resumeAfterTakenBack(before, typed); // the file could not be stored (a full disk)
         ShowMsg(e.message(), kInfo, QStringLiteral("error"));
         return false;
     }
@@ -340,6 +339,32 @@ bool TFrm_ActiveList::saveRecord()
     m_pendingAttachment = QVariant();
     Ds_ActiveListDataChange();
     return true;
+}
+
+void TFrm_ActiveList::resumeAfterTakenBack(Mode before, const QVariantMap& typed)
+{
+    // The note went out but was taken back with its file: the list is read again, and the
+    // note is opened again as the user left it, typing and chosen file, for another try.
+    const QString key = Ads_ActiveList->keyField();
+    Ads_ActiveList->open();
+    if (before == Mode::Adding) {
+        setMode(Mode::Adding);
+        Ads_ActiveList->append();
+    } else {
+        if (!Ads_ActiveList->locate(key, typed.value(key))) {
+            // Gone meanwhile: nothing is left to edit, so the window shows what is stored.
+            m_attachmentPending = false;
+            m_pendingAttachment = QVariant();
+            setMode(Mode::Viewing);
+            return;
+        }
+        setMode(Mode::Editing);
+        Ads_ActiveList->edit();
+    }
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) != 0)
+            Ads_ActiveList->setValue(it.key(), it.value());
+    Ds_ActiveListDataChange();
 }
 
 void TFrm_ActiveList::Btn_CancelClick()

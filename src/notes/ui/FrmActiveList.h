@@ -8,12 +8,13 @@
 // opened, and written with the note when it is saved. Until then an attached, replaced or
 // removed file is only pending, so Cancel brings back the stored one.
 
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FrmBase.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -52,7 +53,7 @@ public:
     // --- Controls -----------------------------------------------------------------------------
     QLabel* Lbl_Title = nullptr;
     QComboBox* Cb_Type = nullptr;
-    QDateTimeEdit* Dt_Time = nullptr;
+    DateTimeField* Dt_Time = nullptr;
     QPlainTextEdit* Edt_Memo = nullptr;
     QLineEdit* Edt_AttachFile = nullptr;
     QLabel* Lbl_FileInfo = nullptr;
@@ -122,6 +123,7 @@ private:
     // Posts the note and its pending attachment together; false (and the mode kept, the user
     // told why) when that fails.
     bool saveRecord();
+    void resumeAfterTakenBack(Mode before, const QVariantMap& typed);
     void storeCurrentNote();
 
     FieldBinder* m_binder = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "notes/ui/NotesParts.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -133,9 +133,8 @@ QWidget* TFrm_AlertManage::buildFields()
     Cb_Type->setMinimumContentsLength(14);
     Chk_Finished = new QCheckBox(QStringLiteral("&Action Finished"), box);
     Chk_Finished->setObjectName(QStringLiteral("Chk_Finished"));
-    Dt_AlertTime = new QDateTimeEdit(box);
+    Dt_AlertTime = new DateTimeField(box);
     Dt_AlertTime->setObjectName(QStringLiteral("Dt_AlertTime"));
-    Dt_AlertTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Chk_AlertFlag = new QCheckBox(QStringLiteral("&Reminde Needed"), box);
     Chk_AlertFlag->setObjectName(QStringLiteral("Chk_AlertFlag"));
 

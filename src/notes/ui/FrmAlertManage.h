@@ -5,6 +5,7 @@
 // Play and Stop. Whenever the window closes it writes the current reminder's key (0 for an
 // empty list) where PubAlertManageRecno points.
 
+#include "foundation/ui/DateTimeField.h"
 #include "foundation/ui/FrmBase.h"
 
 #include <memory>
@@ -12,7 +13,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -52,7 +52,7 @@ public:
     // --- Controls -----------------------------------------------------------------------------
     QComboBox* Cb_Type = nullptr;
     QCheckBox* Chk_Finished = nullptr;
-    QDateTimeEdit* Dt_AlertTime = nullptr;
+    DateTimeField* Dt_AlertTime = nullptr;
     QCheckBox* Chk_AlertFlag = nullptr;
     QSpinBox* Edt_Hour = nullptr;
     QSpinBox* Edt_Minute = nullptr;
