@@ -1,7 +1,5 @@
 #include "foundation/YearlessDate.h"
 
-#include "foundation/Database.h"
-
 namespace vlm {
 
 namespace {
@@ -65,13 +63,6 @@ QString shownDateText(const QString& stored)
     if (digitsAt(stored, 0, 4) == kYearlessYear && parseYearlessDate(stored).isValid())
         return stored.mid(5, 5);
     return stored.left(10);
-}
-
-int convertOlderYearlessBirthdays(Database& db)
-{
-    return db.exec(QStringLiteral("UPDATE BusinessCard SET Birthday='%1-'||substr(Birthday,3,5)||' 00:00:00' "
-                                  "WHERE Birthday>='--' AND Birthday<'-.' AND Birthday GLOB '--[0-1][0-9]-[0-3][0-9]'")
-                       .arg(kYearlessYear));
 }
 
 } // namespace vlm
