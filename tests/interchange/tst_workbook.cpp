@@ -98,6 +98,55 @@ QByteArray miniStreamFile(const QByteArray& stream)
     return header + fat + directory + miniFat + container;
 }
 
+// A compound file (version 3) holding the streams in the order given, each in regular sectors,
+// with the directory linked as a chain of right siblings under the root.
+QByteArray compoundFileOf(const QList<std::pair<QString, QByteArray>>& streams)
+{
+    const quint32 free = 0xFFFFFFFF, end = 0xFFFFFFFE;
+    QByteArray sectors;
+    QByteArray fat;
+    QList<quint32> starts;
+    for (const auto& [name, data] : streams) {
+        QByteArray padded = data;
+        padded += QByteArray(std::max<qsizetype>(4096, (data.size() + 511) / 512 * 512) - data.size(), '\0');
+        const quint32 first = quint32(sectors.size() / 512);
+        const quint32 count = quint32(padded.size() / 512);
+        for (quint32 k = 0; k < count; ++k)
+            fat += le32(k + 1 < count ? first + k + 1 : end);
+        starts.append(first);
+        sectors += padded;
+    }
+    auto entry = [](const QString& name, quint8 type, quint32 right, quint32 child, quint32 start, quint32 size) {
+        QByteArray e = wideChars(name) + le16(0);
+        e += QByteArray(64 - e.size(), '\0');
+        e += le16(quint32(name.size() + 1) * 2);
+        e += char(type);
+        e += char(1);
+        e += le32(0xFFFFFFFF) + le32(right) + le32(child) + QByteArray(36, '\0') + le32(start) + le32(size) + le32(0);
+        return e;
+    };
+    QByteArray directory = entry("Root Entry", 5, free, 1, end, 0);
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        directory += entry(streams[i].first, 2, i + 1 < streams.size() ? quint32(i + 2) : free, free, starts[i],
+                           quint32(std::max<qsizetype>(4096, streams[i].second.size())));
+    while (directory.size() % 512)
+        directory += entry({}, 0, free, free, 0, 0).replace(64, 2, le16(0));
+    const quint32 dirStart = quint32(sectors.size() / 512);
+    const quint32 dirCount = quint32(directory.size() / 512);
+    for (quint32 k = 0; k < dirCount; ++k)
+        fat += le32(k + 1 < dirCount ? dirStart + k + 1 : end);
+    const quint32 fatSector = dirStart + dirCount;
+    fat += le32(0xFFFFFFFD);
+    while (fat.size() < 512)
+        fat += le32(free);
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, '\0') + le16(0x3E) + le16(3)
+                        + le16(0xFFFE) + le16(9) + le16(6) + QByteArray(6, '\0') + le32(0) + le32(1) + le32(dirStart)
+                        + le32(0) + le32(4096) + le32(end) + le32(0) + le32(end) + le32(0) + le32(fatSector);
+    for (int i = 1; i < 109; ++i)
+        header += le32(free);
+    return header + sectors + directory + fat;
+}
+
 // The rows every reader is given.
 FixtureRows sampleRows()
 {
@@ -403,6 +452,46 @@ private slots:
         const Worksheet s = readXls(compoundFileWithWorkbook(biffStream(globals, list, sheet, 0x0500)));
         QCOMPARE(s.displayText(1, 1), QString::fromUtf8("Müller €"));
         QCOMPARE(s.displayText(1, 2), QString("50.00%"));
+    }
+
+    // Excel 97 to 2003 could save "Microsoft Excel 97-2000 & 5.0/95" workbooks: a Book stream for
+    // the old versions, where characters outside the code page became "?", beside the Workbook
+    // stream. Which of them the directory lists first differs from file to file.
+    void bothExcelStreamsReadFromTheNewer_data()
+    {
+        QTest::addColumn<bool>("bookFirst");
+        QTest::newRow("Book listed first") << true;
+        QTest::newRow("Workbook listed first") << false;
+    }
+    void bothExcelStreamsReadFromTheNewer()
+    {
+        QFETCH(bool, bookFirst);
+        const QString name = QString::fromUtf8("Zoë Müller 日本");
+        auto list = [](quint32 chartAt) {
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(1) + "C")
+                   + rec(0x0085, le32(chartAt + 16 + 4 + 4) + char(0) + char(0) + char(1) + "S");
+        };
+        const QByteArray old = biffStream(rec(0x0042, le16(1252)), list,
+                                          bof(0x0500, 0x0010)
+                                              + rec(0x0204, cellStart(0, 0, 15) + le16(13) + QByteArray("Zo\xEB M\xFCller ??"))
+                                              + rec(0x000A, {}),
+                                          0x0500);
+        auto list8 = [](quint32 chartAt) {
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(1) + char(0) + "C")
+                   + rec(0x0085, le32(chartAt + 16 + 4 + 4) + char(0) + char(0) + char(1) + char(0) + "S");
+        };
+        const QByteArray current = biffStream(rec(0x0042, le16(1200)), list8,
+                                              bof(0x0600, 0x0010)
+                                                  + rec(0x0204, cellStart(0, 0, 15) + le16(quint32(name.size())) + char(1)
+                                                                    + wideChars(name))
+                                                  + rec(0x000A, {}),
+                                              0x0600);
+        const QList<std::pair<QString, QByteArray>> streams =
+            bookFirst ? QList<std::pair<QString, QByteArray>>{{"Book", old}, {"Workbook", current}}
+                      : QList<std::pair<QString, QByteArray>>{{"Workbook", current}, {"Book", old}};
+        QCOMPARE(readXls(compoundFileOf(streams)).displayText(1, 1), name);
+        // Either stream alone is read.
+        QCOMPARE(readXls(compoundFileOf({{"Book", old}})).displayText(1, 1), QString::fromUtf8("Zoë Müller ??"));
     }
 
     void missingFileNamesTheReason()
