@@ -383,6 +383,64 @@ private slots:
         }
     }
 
+    // Repeat counts are the file's claims: near the 64-bit maximum they must neither wrap the row
+    // count (a hidden row then replaced a visible one) nor the column count.
+    void odsRepeatCountsHeldToTheSheetsEdge_data()
+    {
+        QTest::addColumn<QByteArray>("rows"); // between the rows "Name" and "Anna Good" and the last row
+        QTest::addColumn<QString>("secondRow");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QString>("error");
+        const QByteArray mallory = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Mallory Evil"
+                                   "</text:p></table:table-cell></table:table-row>";
+        auto emptyRows = [](const char* count) {
+            return QByteArray("<table:table-row table:number-rows-repeated=\"") + count
+                   + "\"><table:table-cell/></table:table-row>";
+        };
+        QTest::newRow("rows repeated to the 64-bit maximum")
+            << emptyRows("9223372036854775807") + mallory << "" << 0 << "longer than 1048576 rows";
+        QTest::newRow("rows repeated beyond the 64-bit maximum")
+            << emptyRows("18446744073709551615") + mallory << "" << 0 << "longer than 1048576 rows";
+        QTest::newRow("rows repeated to the sheet's edge")
+            << emptyRows("1048574") << "Anna Good" << 2 << "";
+        QTest::newRow("a row past the sheet's edge") << emptyRows("1048574") + mallory << "" << 0 << "longer than";
+        QTest::newRow("negative repeat") << emptyRows("-9223372036854775807") + mallory << "Anna Good" << 4 << "";
+        QTest::newRow("cells repeated to the 64-bit maximum")
+            << QByteArray("<table:table-row><table:table-cell table:number-columns-repeated=\"9223372036854775807\"/>"
+                          "<table:table-cell office:value-type=\"string\"><text:p>Mallory Evil</text:p>"
+                          "</table:table-cell></table:table-row>")
+            << "Anna Good" << 2 << "";
+    }
+    void odsRepeatCountsHeldToTheSheetsEdge()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, secondRow);
+        QFETCH(int, rowCount);
+        QFETCH(QString, error);
+        auto row = [](const char* text) {
+            return QByteArray("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + text
+                   + "</text:p></table:table-cell></table:table-row>";
+        };
+        const QByteArray content =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+            "<table:table table:name=\"Cards\">"
+            + row("Name") + row("Anna Good") + rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+        const QByteArray file = test::zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                             {"content.xml", content}});
+        try {
+            const Worksheet sheet = readOds(file);
+            QVERIFY2(error.isEmpty(), qPrintable("read, with row 2 \"" + sheet.displayText(2, 1) + "\""));
+            QCOMPARE(sheet.displayText(2, 1), secondRow);
+            QCOMPARE(sheet.rowCount(), rowCount);
+            QCOMPARE(sheet.columnCount(), 1);
+        } catch (const WorkbookError& e) {
+            QVERIFY2(!error.isEmpty() && e.reason().contains(error), qPrintable(e.reason()));
+        }
+    }
+
     void excelRecordsAsDisplayed()
     {
         QByteArray xfs;
