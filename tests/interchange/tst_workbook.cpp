@@ -208,6 +208,18 @@ private slots:
         QTest::newRow("general large") << 123456789012.0 << "" << "1.23457E+11";
         QTest::newRow("short date (built-in 14)") << 45366.0 << builtinNumberFormat(14) << "3/15/2024";
         QTest::newRow("built-in 22") << 45366.5 << builtinNumberFormat(22) << "3/15/2024 12:00";
+        // Shown as spreadsheets round: fifteen significant digits, then half away from zero.
+        QTest::newRow("2.675 held as 2.67499...") << 2.675 << "0.00" << "2.68";
+        QTest::newRow("negative half") << -2.675 << "0.00" << "-2.68";
+        QTest::newRow("1.005 held as 1.00499...") << 1.005 << "0.00" << "1.01";
+        QTest::newRow("exact half") << 0.125 << "0.00" << "0.13";
+        QTest::newRow("half to a whole number") << 2.5 << "0" << "3";
+        QTest::newRow("carry into a new digit") << 9.995 << "#,##0.00" << "10.00";
+        QTest::newRow("half below the point") << 0.05 << "0.0" << "0.1";
+        QTest::newRow("far below the shown places") << 0.004 << "0.0" << "0.0";
+        QTest::newRow("half in a mantissa") << 12345.0 << "0.000E+00" << "1.235E+04";
+        QTest::newRow("beyond fifteen digits") << 123456789012345678.0 << "0" << "123456789012346000";
+        QTest::newRow("general rounds the same way") << 1.0000000005 << "General" << "1.000000001";
         // Values a damaged file can hold.
         QTest::newRow("not a number") << std::nan("") << "0.00E+00" << "#NUM!";
         QTest::newRow("infinite") << HUGE_VAL << "General" << "#NUM!";
