@@ -668,10 +668,10 @@ QString withLocalePoint(const QString& s, const QLocale& locale)
     return out;
 }
 
-// The locale's short date written as a format code, with a four-digit year.
-QString shortDateCode(const QLocale& locale)
+// A date format of the locale written as a format code; fourDigitYear: any year is shown
+// with four digits.
+QString dateCode(const QString& qt, bool fourDigitYear)
 {
-    const QString qt = locale.dateFormat(QLocale::ShortFormat);
     QString out;
     for (qsizetype i = 0; i < qt.size();) {
         const QChar c = qt.at(i);
@@ -683,7 +683,7 @@ QString shortDateCode(const QLocale& locale)
         } else if (c == QLatin1Char('M')) {
             out += QString(std::min<qsizetype>(run, 4), QLatin1Char('m'));
         } else if (c == QLatin1Char('y')) {
-            out += QStringLiteral("yyyy");
+            out += fourDigitYear || run > 2 ? QStringLiteral("yyyy") : QStringLiteral("yy");
         } else if (c == QLatin1Char('\'')) {
             const qsizetype end = qt.indexOf(QLatin1Char('\''), i + 1);
             out += QLatin1Char('"') + qt.mid(i + 1, (end < 0 ? qt.size() : end) - i - 1) + QLatin1Char('"');
@@ -695,6 +695,21 @@ QString shortDateCode(const QLocale& locale)
         i += run;
     }
     return out;
+}
+
+// The locale's short date with a four-digit year.
+QString shortDateCode(const QLocale& locale) { return dateCode(locale.dateFormat(QLocale::ShortFormat), true); }
+
+// A section marked [$-F800] (or [$-x-sysdate], as newer files write it) stands for the system's
+// long date, whatever date codes follow the mark: those are only what the writing machine
+// showed. The section becomes the locale's long date.
+QString withSystemLongDate(const QString& section, const QLocale& locale)
+{
+    static const QRegularExpression mark(QStringLiteral("\\[\\$[^\\]-]*-(?:[0-9A-F]*F800|x-sysdate)\\]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!section.contains(QLatin1String("[$"), Qt::CaseInsensitive) || !section.contains(mark))
+        return section;
+    return dateCode(locale.dateFormat(QLocale::LongFormat), false);
 }
 
 } // namespace
@@ -787,7 +802,7 @@ QString numberValueText(double value)
 bool isDateTimeFormat(const QString& formatCode)
 {
     const QStringList sections = splitSections(formatCode);
-    return !sections.isEmpty() && tokenize(sections.front()).isDate();
+    return !sections.isEmpty() && tokenize(withSystemLongDate(sections.front(), QLocale())).isDate();
 }
 
 QString formatSpreadsheetNumber(double value, const QString& formatCode, bool date1904, const QLocale& locale)
@@ -799,7 +814,7 @@ QString formatSpreadsheetNumber(double value, const QString& formatCode, bool da
         return generalNumberText(value, locale);
     std::vector<Section> sections;
     for (const QString& s : splitSections(code))
-        sections.push_back(tokenize(s));
+        sections.push_back(tokenize(withSystemLongDate(s, locale)));
     // A fourth section is for texts only.
     if (sections.size() > 3)
         sections.resize(3);

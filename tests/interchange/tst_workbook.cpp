@@ -220,6 +220,12 @@ private slots:
         QTest::newRow("half in a mantissa") << 12345.0 << "0.000E+00" << "1.235E+04";
         QTest::newRow("beyond fifteen digits") << 123456789012345678.0 << "0" << "123456789012346000";
         QTest::newRow("general rounds the same way") << 1.0000000005 << "General" << "1.000000001";
+        // The system's long date, whatever the codes after the mark say.
+        QTest::newRow("system long date") << 45352.0 << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"
+                                          << "Friday, March 1, 2024";
+        QTest::newRow("system long date, newer mark") << 45352.0 << "[$-x-sysdate]dddd, mmmm dd, yyyy"
+                                                      << "Friday, March 1, 2024";
+        QTest::newRow("another locale mark is not the long date") << 45352.0 << "[$-409]mmmm dd" << "March 01";
         // Values a damaged file can hold.
         QTest::newRow("not a number") << std::nan("") << "0.00E+00" << "#NUM!";
         QTest::newRow("infinite") << HUGE_VAL << "General" << "#NUM!";
@@ -232,6 +238,22 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, shown);
         QCOMPARE(formatSpreadsheetNumber(value, code), shown);
+    }
+
+    void systemLongDateInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US") << "en_US" << "Friday, March 1, 2024";
+        QTest::newRow("de_DE") << "de_DE" << QString::fromUtf8("Freitag, 1. März 2024");
+        QTest::newRow("fr_FR") << "fr_FR" << "vendredi 1 mars 2024";
+    }
+    void systemLongDateInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(formatSpreadsheetNumber(45352.0, "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", false, QLocale(locale)), shown);
+        QVERIFY(isDateTimeFormat("[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"));
     }
 
     void everyReaderReadsTheFirstSheet_data()
