@@ -2,6 +2,7 @@
 // .xlsx, .ods, .xls and .csv files, CSV encodings and separators, damaged and hostile files.
 
 #include "WorkbookFixtures.h"
+#include "interchange/CardImport.h"
 #include "interchange/WorkbookNumberFormat.h"
 #include "interchange/WorkbookReaders.h"
 
@@ -254,6 +255,41 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(formatSpreadsheetNumber(45352.0, "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", false, QLocale(locale)), shown);
         QVERIFY(isDateTimeFormat("[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"));
+    }
+
+    // Cells holding dates as text with a month name, in the locale's language or in English,
+    // as the import reads them in any locale (the C locale of a bare system included).
+    void monthNameDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read"); // empty: not a date
+        QTest::newRow("day month year") << "C" << "15 March 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("month day, year") << "C" << "March 15, 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("short month, no comma") << "C" << "Mar 15 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("two-digit year") << "C" << "15-Mar-80" << "1980-03-15 00:00:00";
+        QTest::newRow("two-digit year, this century") << "C" << "15-mar-29" << "2029-03-15 00:00:00";
+        QTest::newRow("year first") << "C" << "1980-Mar-15" << "1980-03-15 00:00:00";
+        QTest::newRow("long date with time") << "C" << "Saturday, March 15, 1980 2:30 PM" << "1980-03-15 14:30:00";
+        QTest::newRow("with seconds") << "en_US" << "15 March 1980 23:59:58" << "1980-03-15 23:59:58";
+        QTest::newRow("German") << "de_DE" << QString::fromUtf8("15. März 1980") << "1980-03-15 00:00:00";
+        QTest::newRow("English in a German locale") << "de_DE" << "15 March 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("French abbreviation") << "fr_FR" << QString::fromUtf8("15 janv. 1980") << "1980-01-15 00:00:00";
+        QTest::newRow("French long date") << "fr_FR" << "samedi 15 mars 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("Russian genitive") << "ru_RU" << QString::fromUtf8("15 марта 1980") << "1980-03-15 00:00:00";
+        QTest::newRow("no such month") << "C" << "15 Smarch 1980" << "";
+        QTest::newRow("no such day") << "C" << "31 February 1980" << "";
+        QTest::newRow("no day") << "C" << "March 1980" << "";
+        QTest::newRow("no such hour") << "C" << "15 March 1980 25:00" << "";
+        QTest::newRow("afternoon at 13") << "C" << "15 March 1980 13:00 PM" << "";
+    }
+    void monthNameDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        const std::optional<QDateTime> dt = parseDateTimeText(text, QLocale(locale));
+        QCOMPARE(dt ? dt->toString("yyyy-MM-dd HH:mm:ss") : QString(), read);
     }
 
     void everyReaderReadsTheFirstSheet_data()
