@@ -3,6 +3,7 @@
 
 #include "WorkbookFixtures.h"
 #include "interchange/CardImport.h"
+#include "interchange/TextDecoding.h"
 #include "interchange/WorkbookNumberFormat.h"
 #include "interchange/WorkbookReaders.h"
 
@@ -355,6 +356,73 @@ private slots:
         QCOMPARE(QStringList({sheet.displayText(2, 1), sheet.displayText(2, 2)}), secondRow);
         // A quoted line break stays inside its field: the next record is row 3.
         QCOMPARE(sheet.rowCount(), 2);
+    }
+
+    // A text that is not valid UTF-8 throughout is read line by line: one stray byte (a contact
+    // typed on an old machine, a line pasted from elsewhere) garbles only its own line.
+    void csvDecodedLineByLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names"); // column 1 of rows 2, 3, 4
+        QTest::addColumn<QString>("encoding");
+        const QStringList names{QString::fromUtf8("Zoë Müller"), QString::fromUtf8("José García"),
+                                QString::fromUtf8("日本 太郎")};
+        QTest::newRow("one Windows-1252 line among UTF-8")
+            << QByteArray("Name,Company\r\n") + QString::fromUtf8("Zoë Müller,Café\r\n").toUtf8()
+                   + QByteArray("Jos\xE9 Garc\xED" "a,Acme\r\n") + QString::fromUtf8("日本 太郎,東京\r\n").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("line feeds only, stray byte in the header")
+            << QByteArray("Name,Caf\xE9\n") + QString::fromUtf8("Zoë Müller,x\nJosé García,y\n日本 太郎,z\n").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("carriage returns only")
+            << QByteArray("Name,Company\r") + QString::fromUtf8("Zoë Müller,a\r").toUtf8()
+                   + QByteArray("Jos\xE9 Garc\xED" "a,b\r") + QString::fromUtf8("日本 太郎,c\r").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("Windows-1252 throughout")
+            << QByteArray("Name\r\nZo\xEB M\xFCller\r\nJos\xE9 Garc\xED" "a\r\n")
+            << QStringList{names[0], names[1], ""} << "Windows-1252";
+        QTest::newRow("UTF-8 throughout") << QString::fromUtf8("Name\nZoë Müller\nJosé García\n日本 太郎\n").toUtf8()
+                                          << names << "UTF-8";
+        QTest::newRow("UTF-16 with a mark")
+            << utf16(QString::fromUtf8("Name\nZoë Müller\nJosé García\n日本 太郎\n"), true, true) << names
+            << "UTF-16LE";
+    }
+    void csvDecodedLineByLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(QString, encoding);
+        const Worksheet sheet = readCsv(bytes);
+        QCOMPARE(QStringList({sheet.displayText(2, 1), sheet.displayText(3, 1), sheet.displayText(4, 1)}), names);
+        QCOMPARE(sheet.textEncoding(), encoding);
+        QVERIFY(textEncodingChoices().contains(encoding));
+    }
+
+    // The encoding the user chooses is used for the whole file.
+    void csvInAChosenEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("name");
+        const QByteArray mixed = QByteArray("Name\r\n") + QString::fromUtf8("Zoë\r\n").toUtf8() + "Jos\xE9\r\n";
+        QTest::newRow("Windows-1252 for every line") << mixed << "Windows-1252" << QString::fromUtf8("ZoÃ«");
+        QTest::newRow("UTF-8 for every line") << mixed << "UTF-8" << QString::fromUtf8("Zoë");
+        QTest::newRow("line by line") << mixed << QString(kUtf8AndWindows1252) << QString::fromUtf8("Zoë");
+        QTest::newRow("a Cyrillic code page") << QByteArray("Name\r\n\xC8\xE2\xE0\xED\r\n") << "Windows-1251"
+                                              << QString::fromUtf8("Иван");
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFName\r\nZo\xC3\xAB\r\n") << "UTF-8"
+                                           << QString::fromUtf8("Zoë");
+    }
+    void csvInAChosenEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, name);
+        QVERIFY(textEncodingChoices().contains(encoding));
+        const Worksheet sheet = readCsv(bytes, encoding);
+        QCOMPARE(sheet.valueText(1, 1), QString("Name"));
+        QCOMPARE(sheet.displayText(2, 1), name);
+        QCOMPARE(sheet.textEncoding(), encoding);
     }
 
     void xlsxCellKinds()

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -86,6 +88,9 @@ public:
 
     QLineEdit* Edt_Path = nullptr;
     QPushButton* Btn_Open = nullptr;
+    // The encoding a text file was read in; choosing another reads the file again in it.
+    // Disabled for workbooks, which name their own.
+    QComboBox* Cmb_Encoding = nullptr;
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Close = nullptr;
     MappingGrid* EH_Caption = nullptr;
@@ -110,6 +115,7 @@ public Q_SLOTS:
     // A provided field dropped on the item at row (-1: below the last item).
     void LB_CaptionDragDrop(int row);
     void Empty1Click();
+    void Cmb_EncodingChange();
     void Btn_OKClick();
     void Btn_CloseClick();
 
@@ -120,11 +126,15 @@ private:
     void FormShow();
     void buildLayout();
     void resetProvidedFields();
+    void buildEncodingChooser(QHBoxLayout* row);
+    // Shows the open worksheet's header texts as the provided fields, and its text encoding.
+    void showWorksheet();
     // Puts the selected provided field into the mapping grid's current row.
     void assignSelected();
     int currentMappingRow() const;
 
     std::optional<Worksheet> m_sheet;
+    QString m_sheetPath;
     bool m_shown = false;
 };
 
