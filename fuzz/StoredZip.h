@@ -46,7 +46,9 @@ inline QByteArray storedZip(const QList<std::pair<QByteArray, QByteArray>>& entr
 {
     QByteArray out;
     QByteArray directory;
-    for (const auto& [name, data] : entries) {
+    for (const auto& entry : entries) {
+        const QByteArray& name = entry.first; // plain references: a lambda below uses them
+        const QByteArray& data = entry.second;
         const quint32 offset = quint32(out.size());
         const quint32 crc = crc32(data);
         auto header = [&](QByteArray& h, bool central) {
