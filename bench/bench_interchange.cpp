@@ -1,7 +1,8 @@
 // Import and export speed. Imports: 10,000 rows of an .xlsx and of a .csv workbook through the
 // stored mapping, and 10,000 vCards, each into a fresh database, against reading the same file's
 // bytes. Exports: 100,000 listed cards to each format, against writing the same number of bytes.
-// Goals: imports at least 5,000 cards a second; exports at least 50,000 (.xls 20,000).
+// Goals: imports at least 5,000 cards a second; exports at least 50,000 (.xls 20,000). Dates
+// with month names: at least 100,000 a second, in any locale.
 //   build/bench/bench_interchange [--benchmark_filter=...]
 
 #include "BenchDb.h"
@@ -224,8 +225,52 @@ void BM_ImportVCards(benchmark::State& state)
     state.counters["import_over_read"] = importTime / baseline;
 }
 
+// Dates as a spreadsheet's cells hold them as text: 10,000 with month names ("15 March 1980",
+// "Mar 15, 1980", "15-Mar-80") in the given locale, against the same dates written yyyy-MM-dd.
+// Goal: at least 100,000 dates a second in every locale (the C locale of a bare system
+// included), at most 4 times the cost of the numeric form. (Through the general date parser
+// they read at about 160 a second, the forms without a comma not at all.)
+void BM_MonthNameDates(benchmark::State& state, const char* localeName)
+{
+    const QLocale locale(QString::fromLatin1(localeName));
+    QStringList named;
+    QStringList numeric;
+    const QStringList forms{QStringLiteral("d MMMM yyyy"), QStringLiteral("MMM d, yyyy"), QStringLiteral("d-MMM-yy")};
+    for (int i = 0; i < 10000; ++i) {
+        const QDate d = QDate(1930, 1, 1).addDays(i * 7);
+        named.append(locale.toString(d, forms.at(i % forms.size())));
+        numeric.append(d.toString(Qt::ISODate));
+    }
+    double namedTime = 0;
+    double numericTime = 0;
+    int read = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        read = 0;
+        for (const QString& text : named)
+            read += parseDateTimeText(text, locale).has_value();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        namedTime += s;
+        t.restart();
+        for (const QString& text : numeric)
+            benchmark::DoNotOptimize(parseDateTimeText(text, locale));
+        numericTime += double(t.nsecsElapsed()) / 1e9;
+    }
+    if (read != named.size())
+        state.SkipWithError("not every date was read");
+    const double n = double(state.iterations());
+    state.counters["dates_per_s"] = double(named.size()) / (namedTime / n);
+    state.counters["named_over_numeric"] = namedTime / numericTime;
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_MonthNameDates, C, "C")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthNameDates, en_US, "en_US")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthNameDates, de_DE, "de_DE")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthNameDates, fr_FR, "fr_FR")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportWorkbook, xlsx, "xlsx")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportWorkbook, csv, "csv")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVCards)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,8 +7,10 @@
 #include "foundation/YearlessDate.h"
 #include "interchange/VCardColumns.h"
 
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -479,6 +481,182 @@ std::optional<QDateTime> numericDateTime(const QString& t, const QLocale& locale
     return QDateTime(date, time, Qt::UTC);
 }
 
+// Month and weekday names as the locale and English write them, long and short, compared
+// without letter case and without a closing point ("März", "mar.", "Mar").
+struct DateWords {
+    std::optional<QLocale> locale;
+    QHash<QString, int> months;
+    QSet<QString> weekdays;
+};
+
+QString dateWordKey(QStringView word)
+{
+    if (word.endsWith(QLatin1Char('.')))
+        word.chop(1);
+    return word.toString().toCaseFolded();
+}
+
+const DateWords& dateWords(const QLocale& locale)
+{
+    static thread_local DateWords words;
+    if (!words.locale || *words.locale != locale) {
+        words = {};
+        words.locale = locale;
+        // The locale's names come last, so they win over an English name spelt the same.
+        for (const QLocale& l : {QLocale::c(), locale}) {
+            for (int m = 1; m <= 12; ++m)
+                for (const QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    words.months.insert(dateWordKey(l.monthName(m, f)), m);
+                    words.months.insert(dateWordKey(l.standaloneMonthName(m, f)), m);
+                }
+            for (int d = 1; d <= 7; ++d)
+                for (const QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    words.weekdays.insert(dateWordKey(l.dayName(d, f)));
+                    words.weekdays.insert(dateWordKey(l.standaloneDayName(d, f)));
+                }
+        }
+    }
+    return words;
+}
+
+// Dates written with a month name, read without the general date parser (which costs about a
+// millisecond a value in some locales): "15 March 1980", "15-Mar-80", "15. März 1980",
+// "March 15, 1980", "Saturday, March 15, 1980", "1980-Mar-15", each with an optional time of
+// day ("14:30", "2:30:05 PM"). Month names in the locale's language or in English. Nothing for
+// any other text, which the general parser then tries.
+std::optional<QDateTime> monthNameDateTime(const QString& t, const QLocale& locale)
+{
+    struct Token {
+        bool word = false;
+        int value = 0;
+        int digits = 0;
+        QStringView text;
+        bool afterColon = false;
+    };
+    std::array<Token, 8> tokens;
+    int count = 0;
+    bool colon = false;
+    bool hasWord = false;
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = t.at(i);
+        if (count == int(tokens.size()))
+            return std::nullopt;
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            Token& tok = tokens[size_t(count++)];
+            tok.afterColon = colon;
+            while (i < n && t.at(i).unicode() >= u'0' && t.at(i).unicode() <= u'9' && tok.digits < 5) {
+                tok.value = tok.value * 10 + (t.at(i).unicode() - u'0');
+                ++tok.digits;
+                ++i;
+            }
+            colon = false;
+        } else if (c.isLetter()) {
+            const qsizetype start = i;
+            while (i < n && t.at(i).isLetter())
+                ++i;
+            if (i < n && t.at(i) == QLatin1Char('.'))
+                ++i; // an abbreviation's point
+            Token& tok = tokens[size_t(count++)];
+            tok.word = true;
+            tok.text = QStringView(t).sliced(start, i - start);
+            tok.afterColon = colon;
+            hasWord = true;
+            colon = false;
+        } else if (c == QLatin1Char(':')) {
+            if (colon || count == 0)
+                return std::nullopt;
+            colon = true;
+            ++i;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('/')
+                   || c == QLatin1Char('.')) {
+            if (colon)
+                return std::nullopt;
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!hasWord || colon)
+        return std::nullopt;
+
+    const DateWords& words = dateWords(locale);
+    int k = 0;
+    if (tokens[0].word && words.weekdays.contains(dateWordKey(tokens[0].text)))
+        ++k; // the weekday of a long date
+    if (count - k < 3)
+        return std::nullopt;
+    const Token* a = &tokens[size_t(k)];
+    const Token* b = &tokens[size_t(k + 1)];
+    const Token* c = &tokens[size_t(k + 2)];
+    if (a->afterColon || b->afterColon || c->afterColon)
+        return std::nullopt;
+    const Token* dayTok = nullptr;
+    const Token* monthTok = nullptr;
+    const Token* yearTok = nullptr;
+    if (!a->word && b->word && !c->word && a->digits == 4) {
+        yearTok = a; // 1980-Mar-15
+        monthTok = b;
+        dayTok = c;
+    } else if (!a->word && b->word && !c->word) {
+        dayTok = a; // 15 March 1980
+        monthTok = b;
+        yearTok = c;
+    } else if (a->word && !b->word && !c->word) {
+        monthTok = a; // March 15, 1980
+        dayTok = b;
+        yearTok = c;
+    } else {
+        return std::nullopt;
+    }
+    const auto month = words.months.constFind(dateWordKey(monthTok->text));
+    if (month == words.months.constEnd() || dayTok->digits > 2)
+        return std::nullopt;
+    int year = yearTok->value;
+    if (yearTok->digits <= 2)
+        year += year < 30 ? 2000 : 1900; // as spreadsheets read two-digit years
+    else if (yearTok->digits != 4)
+        return std::nullopt;
+    const QDate date(year, *month, dayTok->value);
+    if (!date.isValid())
+        return std::nullopt;
+
+    // The time of day: hours, minutes after a colon, seconds after another, AM or PM.
+    k += 3;
+    int h = 0, m = 0, sec = 0;
+    if (k < count) {
+        const Token& hours = tokens[size_t(k)];
+        if (hours.word || hours.afterColon || hours.digits > 2 || k + 1 >= count)
+            return std::nullopt;
+        const Token& minutes = tokens[size_t(k + 1)];
+        if (minutes.word || !minutes.afterColon || minutes.digits != 2)
+            return std::nullopt;
+        h = hours.value;
+        m = minutes.value;
+        k += 2;
+        if (k < count && !tokens[size_t(k)].word) {
+            if (!tokens[size_t(k)].afterColon || tokens[size_t(k)].digits != 2)
+                return std::nullopt;
+            sec = tokens[size_t(k)].value;
+            ++k;
+        }
+        if (k < count) {
+            const QStringView marker = tokens[size_t(k)].text;
+            const bool pm = marker.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0
+                            || marker.compare(locale.pmText(), Qt::CaseInsensitive) == 0;
+            const bool am = marker.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0
+                            || marker.compare(locale.amText(), Qt::CaseInsensitive) == 0;
+            if ((!am && !pm) || h < 1 || h > 12 || k + 1 != count)
+                return std::nullopt;
+            h = h % 12 + (pm ? 12 : 0);
+        }
+    }
+    const QTime time(h, m, sec);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 } // namespace
 
 std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& locale, DateOrder order)
@@ -488,6 +666,8 @@ std::optional<QDateTime> parseDateTimeText(const QString& text, const QLocale& l
         return std::nullopt;
     if (const std::optional<QDateTime> fast = numericDateTime(t, locale, order))
         return fast;
+    if (const std::optional<QDateTime> named = monthNameDateTime(t, locale))
+        return named;
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
     QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     QString shortDate4 = shortDate;

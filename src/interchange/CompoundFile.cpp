@@ -25,7 +25,9 @@ constexpr quint32 kMaxRegular = 0xFFFFFFFA;
     throw WorkbookError(QStringLiteral("the workbook is damaged (%1)").arg(QString::fromLatin1(what)));
 }
 
-quint32 u32(const QByteArray& b, qsizetype at)
+// Not inlined: GCC then follows an empty array's path past the size check and warns of a read
+// outside it, which the check rules out.
+[[gnu::noinline]] quint32 u32(const QByteArray& b, qsizetype at)
 {
     if (at < 0 || at + 4 > b.size())
         damaged("a field lies beyond the end of the file");
@@ -34,7 +36,7 @@ quint32 u32(const QByteArray& b, qsizetype at)
     return qFromLittleEndian(v);
 }
 
-quint16 u16(const QByteArray& b, qsizetype at)
+[[gnu::noinline]] quint16 u16(const QByteArray& b, qsizetype at)
 {
     if (at < 0 || at + 2 > b.size())
         damaged("a field lies beyond the end of the file");
@@ -66,6 +68,16 @@ public:
         const qsizetype entries = m_directory.size() / 128;
         if (entries == 0)
             damaged("no directory");
+        // The names are asked for in the order given, whatever order the directory lists them in.
+        for (const QString& wanted : names)
+            if (const std::optional<qsizetype> i = entryNamed(wanted, entries))
+                return streamOf(*i);
+        return std::nullopt;
+    }
+
+private:
+    std::optional<qsizetype> entryNamed(const QString& wanted, qsizetype entries) const
+    {
         for (qsizetype i = 0; i < entries; ++i) {
             const qsizetype at = i * 128;
             const quint8 type = quint8(m_directory[at + 66]);
@@ -79,18 +91,22 @@ public:
                     break;
                 name += QChar(c);
             }
-            if (!names.contains(name, Qt::CaseInsensitive))
-                continue;
-            const quint32 start = u32(m_directory, at + 116);
-            const quint32 size = u32(m_directory, at + 120);
-            if (size < m_miniCutoff)
-                return miniStream(start, size);
-            return chain(start, size);
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
         }
         return std::nullopt;
     }
 
-private:
+    QByteArray streamOf(qsizetype entry) const
+    {
+        const qsizetype at = entry * 128;
+        const quint32 start = u32(m_directory, at + 116);
+        const quint32 size = u32(m_directory, at + 120);
+        if (size < m_miniCutoff)
+            return miniStream(start, size);
+        return chain(start, size);
+    }
+
     qsizetype sectorOffset(quint32 sector) const { return qsizetype(sector + 1) * m_sectorSize; }
 
     void readAllocationTable()

@@ -10,8 +10,8 @@
 
 namespace vlm {
 
-// The named stream (names compared without regard to letter case), or nothing when the file
-// has none. Raises WorkbookError when the file is not a compound file or is damaged.
+// The first of the named streams the file holds, in the order of names (compared without
+// regard to letter case), or nothing when the file has none of them. Raises WorkbookError when the file is not a compound file or is damaged.
 std::optional<QByteArray> compoundFileStream(const QByteArray& file, const QStringList& names);
 
 } // namespace vlm

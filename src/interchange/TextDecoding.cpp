@@ -134,4 +134,88 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset, bool* known)
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Text files of unknown encoding, line by line
+
+namespace {
+
+bool startsWithMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// Each line (ending after a line feed or carriage return) in the encoding that fits it.
+DecodedText decodeLines(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    bool utf8 = false;
+    bool cp1252 = false;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end < bytes.size())
+            ++end;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        bool ascii = true;
+        for (char c : line)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            text += QLatin1StringView(line.data(), line.size());
+        } else if (isValidUtf8(line)) {
+            text += QString::fromUtf8(line);
+            utf8 = true;
+        } else {
+            text += decodeWindows1252(line);
+            cp1252 = true;
+        }
+        start = end;
+    }
+    return {text, utf8 && cp1252 ? QString::fromLatin1(kUtf8AndWindows1252)
+                  : utf8         ? QStringLiteral("UTF-8")
+                                 : QStringLiteral("Windows-1252")};
+}
+
+} // namespace
+
+DecodedText decodeTextByLine(QByteArrayView bytes)
+{
+    if (startsWithMark(bytes) || utf16Guess(bytes) || isValidUtf8(bytes))
+        return decodeUnknownText(bytes);
+    return decodeLines(bytes);
+}
+
+QStringList textEncodingChoices()
+{
+    QStringList choices{QStringLiteral("UTF-8"), QString::fromLatin1(kUtf8AndWindows1252),
+                        QStringLiteral("Windows-1252"), QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE")};
+    // Code pages of other scripts, offered where the system can convert them.
+    for (const char* name : {"ISO-8859-15", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254",
+                             "Windows-1257", "KOI8-R", "Shift_JIS", "EUC-JP", "GB18030", "Big5", "EUC-KR"}) {
+        if (QStringDecoder(name).isValid())
+            choices.append(QString::fromLatin1(name));
+    }
+    return choices;
+}
+
+QString decodeTextAs(QByteArrayView bytes, const QString& encoding)
+{
+    if (encoding == QLatin1String("UTF-8"))
+        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+    if (encoding == QLatin1String("UTF-16LE"))
+        return decodeUtf16(bytes.startsWith("\xFF\xFE") ? bytes.sliced(2) : bytes, true);
+    if (encoding == QLatin1String("UTF-16BE"))
+        return decodeUtf16(bytes.startsWith("\xFE\xFF") ? bytes.sliced(2) : bytes, false);
+    if (encoding == QLatin1String("Windows-1252"))
+        return decodeWindows1252(bytes);
+    if (encoding == QLatin1String(kUtf8AndWindows1252))
+        return decodeLines(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes).text;
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid())
+        return decodeTextByLine(bytes).text;
+    return decoder.decode(bytes);
+}
+
 } // namespace vlm

@@ -1,5 +1,6 @@
-// Reading comma-separated text: the encoding and the separator are found from the text itself;
-// quoted fields may hold separators, quotes (doubled) and line breaks.
+// Reading comma-separated text: the encoding (line by line where the lines differ) and the
+// separator are found from the text itself; quoted fields may hold separators, quotes (doubled)
+// and line breaks.
 
 #include "interchange/TextDecoding.h"
 #include "interchange/WorkbookReaders.h"
@@ -115,9 +116,14 @@ QChar detectCsvSeparator(const QString& text)
     return best;
 }
 
-Worksheet readCsv(const QByteArray& data)
+Worksheet readCsv(const QByteArray& data, const QString& textEncoding)
 {
-    QString text = decodeUnknownText(data).text;
+    DecodedText decoded;
+    if (textEncoding.isEmpty())
+        decoded = decodeTextByLine(data);
+    else
+        decoded = {decodeTextAs(data, textEncoding), textEncoding};
+    QString text = std::move(decoded.text);
     // Pictures, archives and other binary files are not text, whatever their name says.
     qsizetype control = 0;
     const qsizetype sample = std::min<qsizetype>(text.size(), 4096);
@@ -143,6 +149,7 @@ Worksheet readCsv(const QByteArray& data)
         separator = detectCsvSeparator(text);
     }
     Worksheet sheet;
+    sheet.setTextEncoding(decoded.encoding);
     int row = 0;
     parseCsv(text, separator, [&](const QStringList& fields) {
         ++row;

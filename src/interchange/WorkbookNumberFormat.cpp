@@ -382,13 +382,62 @@ QString groupDigits(const QString& digits, const QLocale& locale)
     return out;
 }
 
-// Digits of value with exactly `decimals` digits after the point, as integer and fraction part.
+// Digits of a non-negative value with exactly `decimals` digits after the point, as integer
+// and fraction part. Rounded as spreadsheets round what they show: the value is first taken to
+// fifteen significant digits, and that decimal number is rounded half away from zero. Rounding
+// the binary value itself would show 2.675 (held as 2.67499999...) with two decimals as 2.67.
 void fixedDigits(double value, int decimals, QString* integer, QString* fraction)
 {
-    const QString s = QString::number(value, 'f', std::clamp(decimals, 0, 30));
-    const qsizetype dot = s.indexOf(QLatin1Char('.'));
-    *integer = dot < 0 ? s : s.left(dot);
-    *fraction = dot < 0 ? QString() : s.mid(dot + 1);
+    decimals = std::clamp(decimals, 0, 30);
+    value = std::fabs(value);
+    if (value == 0 || !std::isfinite(value)) {
+        *integer = QStringLiteral("0");
+        *fraction = QString(decimals, QLatin1Char('0'));
+        return;
+    }
+    // d.dddddddddddddde[+-]x: fifteen significant digits and the power of ten of the first.
+    const QString sci = QString::number(value, 'e', 14);
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    QString digits = sci.left(1) + sci.mid(2, e - 2);
+    int point = sci.mid(e + 1).toInt() + 1; // digits before the decimal point (may be <= 0)
+    const int keep = point + decimals;      // digits that are shown
+    if (keep < 0) {
+        digits.clear(); // below half of the last shown place
+    } else if (keep < digits.size()) {
+        const bool up = digits.at(keep) >= QLatin1Char('5');
+        digits.truncate(keep);
+        if (up) {
+            qsizetype k = digits.size() - 1;
+            for (; k >= 0 && digits.at(k) == QLatin1Char('9'); --k)
+                digits[k] = QLatin1Char('0');
+            if (k >= 0) {
+                digits[k] = QChar(digits.at(k).unicode() + 1);
+            } else {
+                digits.prepend(QLatin1Char('1'));
+                ++point;
+            }
+        }
+    } else {
+        digits += QString(keep - digits.size(), QLatin1Char('0'));
+    }
+    if (digits.isEmpty() || point <= 0) {
+        // Every shown digit lies after the point.
+        const QString after = QString(std::max(0, -point), QLatin1Char('0')) + digits;
+        *integer = QStringLiteral("0");
+        *fraction = (after + QString(decimals, QLatin1Char('0'))).left(decimals);
+        return;
+    }
+    *integer = digits.left(point);
+    *fraction = digits.mid(point);
+}
+
+// The same as one text with a point: "2.68".
+QString fixedText(double value, int decimals)
+{
+    QString integer;
+    QString fraction;
+    fixedDigits(value, decimals, &integer, &fraction);
+    return fraction.isEmpty() ? integer : integer + QLatin1Char('.') + fraction;
 }
 
 QString renderNumber(const Section& sec, double value, bool showMinus, const QLocale& locale)
@@ -619,10 +668,10 @@ QString withLocalePoint(const QString& s, const QLocale& locale)
     return out;
 }
 
-// The locale's short date written as a format code, with a four-digit year.
-QString shortDateCode(const QLocale& locale)
+// A date format of the locale written as a format code; fourDigitYear: any year is shown
+// with four digits.
+QString dateCode(const QString& qt, bool fourDigitYear)
 {
-    const QString qt = locale.dateFormat(QLocale::ShortFormat);
     QString out;
     for (qsizetype i = 0; i < qt.size();) {
         const QChar c = qt.at(i);
@@ -634,7 +683,7 @@ QString shortDateCode(const QLocale& locale)
         } else if (c == QLatin1Char('M')) {
             out += QString(std::min<qsizetype>(run, 4), QLatin1Char('m'));
         } else if (c == QLatin1Char('y')) {
-            out += QStringLiteral("yyyy");
+            out += fourDigitYear || run > 2 ? QStringLiteral("yyyy") : QStringLiteral("yy");
         } else if (c == QLatin1Char('\'')) {
             const qsizetype end = qt.indexOf(QLatin1Char('\''), i + 1);
             out += QLatin1Char('"') + qt.mid(i + 1, (end < 0 ? qt.size() : end) - i - 1) + QLatin1Char('"');
@@ -646,6 +695,21 @@ QString shortDateCode(const QLocale& locale)
         i += run;
     }
     return out;
+}
+
+// The locale's short date with a four-digit year.
+QString shortDateCode(const QLocale& locale) { return dateCode(locale.dateFormat(QLocale::ShortFormat), true); }
+
+// A section marked [$-F800] (or [$-x-sysdate], as newer files write it) stands for the system's
+// long date, whatever date codes follow the mark: those are only what the writing machine
+// showed. The section becomes the locale's long date.
+QString withSystemLongDate(const QString& section, const QLocale& locale)
+{
+    static const QRegularExpression mark(QStringLiteral("\\[\\$[^\\]-]*-(?:[0-9A-F]*F800|x-sysdate)\\]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!section.contains(QLatin1String("[$"), Qt::CaseInsensitive) || !section.contains(mark))
+        return section;
+    return dateCode(locale.dateFormat(QLocale::LongFormat), false);
 }
 
 } // namespace
@@ -711,17 +775,17 @@ QString generalNumberText(double value, const QLocale& locale)
         double mantissa = a / std::pow(10.0, exp);
         if (!std::isfinite(mantissa)) // the power of ten of the smallest numbers is not a double
             return withLocalePoint(QString::number(value, 'E', 5), locale);
-        QString m = QString::number(mantissa, 'f', 5);
+        QString m = fixedText(mantissa, 5);
         if (m.startsWith(QLatin1String("10"))) {
             ++exp;
-            m = QString::number(a / std::pow(10.0, exp), 'f', 5);
+            m = fixedText(a / std::pow(10.0, exp), 5);
         }
         s = stripZeros(m) + (exp < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
             + QStringLiteral("%1").arg(std::abs(exp), 2, 10, QLatin1Char('0'));
     } else {
         const int intDigits = a >= 1 ? int(std::floor(std::log10(a))) + 1 : 1;
         const int decimals = a >= 1 ? std::max(0, 10 - intDigits) : 9;
-        s = stripZeros(QString::number(a, 'f', decimals));
+        s = stripZeros(fixedText(a, decimals));
     }
     if (value < 0)
         s.prepend(QLatin1Char('-'));
@@ -738,7 +802,7 @@ QString numberValueText(double value)
 bool isDateTimeFormat(const QString& formatCode)
 {
     const QStringList sections = splitSections(formatCode);
-    return !sections.isEmpty() && tokenize(sections.front()).isDate();
+    return !sections.isEmpty() && tokenize(withSystemLongDate(sections.front(), QLocale())).isDate();
 }
 
 QString formatSpreadsheetNumber(double value, const QString& formatCode, bool date1904, const QLocale& locale)
@@ -750,7 +814,7 @@ QString formatSpreadsheetNumber(double value, const QString& formatCode, bool da
         return generalNumberText(value, locale);
     std::vector<Section> sections;
     for (const QString& s : splitSections(code))
-        sections.push_back(tokenize(s));
+        sections.push_back(tokenize(withSystemLongDate(s, locale)));
     // A fourth section is for texts only.
     if (sections.size() > 3)
         sections.resize(3);

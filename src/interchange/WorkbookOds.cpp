@@ -5,6 +5,8 @@
 #include "interchange/WorkbookXml.h"
 #include "interchange/WorkbookZip.h"
 
+#include <algorithm>
+
 namespace vlm {
 
 namespace {
@@ -90,9 +92,17 @@ public:
     }
 
 private:
+    // A repeat count as the file gives it, held to 1 .. limit + 1: more than the sheet's edge
+    // says nothing more, and counts near the 64-bit maximum must not overflow what they are
+    // added to.
+    static long long repeatCount(const pugi::xml_node& node, const char* name, long long limit)
+    {
+        return std::clamp(xml::attribute(node, name).as_llong(1), 1LL, limit + 1);
+    }
+
     void readRow(const pugi::xml_node& row)
     {
-        const long long repeat = std::max(1LL, xml::attribute(row, "number-rows-repeated").as_llong(1));
+        const long long repeat = repeatCount(row, "number-rows-repeated", Worksheet::kMaxRows);
         struct Cell {
             int column;
             QString value;
@@ -103,7 +113,7 @@ private:
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (!xml::is(c, "table-cell") && !xml::is(c, "covered-table-cell"))
                 continue;
-            const long long cellRepeat = std::max(1LL, xml::attribute(c, "number-columns-repeated").as_llong(1));
+            const long long cellRepeat = repeatCount(c, "number-columns-repeated", Worksheet::kMaxColumns);
             const QString display = displayedText(c);
             const QString value = valueText(c, display);
             if (!display.isEmpty() || !value.isEmpty()) {
@@ -118,7 +128,9 @@ private:
                 break; // empty cells repeated to the sheet's edge
         }
         if (cells.empty()) {
-            m_row += repeat;
+            // Empty rows may pad the table to the sheet's edge and beyond; a row with cells
+            // after them is refused below.
+            m_row = std::min(m_row + repeat, Worksheet::kMaxRows + 1LL);
             return;
         }
         for (long long k = 0; k < repeat; ++k) {

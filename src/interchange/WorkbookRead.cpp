@@ -22,7 +22,7 @@ WorkbookFormat detectWorkbookFormat(const QByteArray& data)
     return WorkbookFormat::Csv;
 }
 
-Worksheet readWorkbookFile(const QString& path, const QLocale& locale)
+Worksheet readWorkbookFile(const QString& path, const QLocale& locale, const QString& textEncoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -42,7 +42,7 @@ Worksheet readWorkbookFile(const QString& path, const QLocale& locale)
     case WorkbookFormat::Csv:
         break;
     }
-    return readCsv(data);
+    return readCsv(data, textEncoding);
 }
 
 } // namespace vlm

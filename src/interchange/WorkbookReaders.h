@@ -21,10 +21,13 @@ WorkbookFormat detectWorkbookFormat(const QByteArray& data);
 Worksheet readXlsx(const QByteArray& data, const QLocale& locale = QLocale());
 Worksheet readOds(const QByteArray& data);
 Worksheet readXls(const QByteArray& data, const QLocale& locale = QLocale());
-Worksheet readCsv(const QByteArray& data);
+// textEncoding: one of textEncodingChoices(), or empty to find it from the text (a file that is
+// not valid UTF-8 throughout is then read line by line); the sheet tells which was used.
+Worksheet readCsv(const QByteArray& data, const QString& textEncoding = {});
 
-// Reads the file in whichever format it has. Files larger than kMaxWorkbookBytes are refused.
-Worksheet readWorkbookFile(const QString& path, const QLocale& locale = QLocale());
+// Reads the file in whichever format it has; textEncoding applies to text files only. Files
+// larger than kMaxWorkbookBytes are refused.
+Worksheet readWorkbookFile(const QString& path, const QLocale& locale = QLocale(), const QString& textEncoding = {});
 inline constexpr qint64 kMaxWorkbookBytes = 512LL * 1024 * 1024;
 
 // The separator a CSV text uses: ',', ';', tab or '|' (',' when nothing tells).

@@ -34,6 +34,10 @@ public:
     int columnCount() const { return m_columnCount; }
     qsizetype cellCount() const { return m_cellCount; }
 
+    // The encoding a text file was read in ("UTF-8", "Windows-1252", ...); empty for workbooks.
+    QString textEncoding() const { return m_textEncoding; }
+    void setTextEncoding(const QString& encoding) { m_textEncoding = encoding; }
+
     QString valueText(int row, int column) const;
     QString displayText(int row, int column) const;
 
@@ -61,6 +65,7 @@ private:
     int m_columnCount = 0;
     qsizetype m_cellCount = 0;
     bool m_sorted = true;
+    QString m_textEncoding;
 };
 
 } // namespace vlm

@@ -472,6 +472,8 @@ private:
 
 Worksheet readXls(const QByteArray& data, const QLocale& locale)
 {
+    // Excel 97 and later could save a workbook for Excel 5.0/95 as well: the file then holds
+    // both streams, and the old one has lost every character outside its code page.
     const std::optional<QByteArray> stream =
         compoundFileStream(data, {QStringLiteral("Workbook"), QStringLiteral("Book")});
     if (!stream)

@@ -6,10 +6,12 @@
 
 #include "WorkbookFixtures.h"
 #include "foundation/DMVLMA.h"
+#include "interchange/TextDecoding.h"
 #include "interchange/ui/FrmImportExcelRec.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -158,6 +160,38 @@ private slots:
         QVERIFY(w().Edt_Path->text().isEmpty());
         QVERIFY(!w().Btn_OK->isEnabled());
         QCOMPARE(provided(w().LB_Caption), QStringList({""}));
+    }
+
+    // A text file shows the encoding it was read in; choosing another (by keyboard alone) reads
+    // it again. Workbooks name their own encoding: the choice is off for them.
+    void theEncodingOfATextFileIsShownAndCanBeChanged()
+    {
+        QVERIFY(!w().Cmb_Encoding->isEnabled());
+        const QString path = m_dir.filePath("mixed.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromUtf8("Vorname,Straße\r\nZoë,x\r\n").toUtf8() + "Jos\xE9,y\r\n");
+        f.close();
+        prompts().fileNames.enqueue(path);
+        QTest::mouseClick(w().Btn_Open, Qt::LeftButton);
+        QVERIFY(w().Cmb_Encoding->isEnabled());
+        QCOMPARE(w().Cmb_Encoding->currentText(), QString(kUtf8AndWindows1252));
+        QCOMPARE(provided(w().LB_Caption), QStringList({"Vorname", QString::fromUtf8("Straße")}));
+        QCOMPARE(w().worksheet()->displayText(2, 1), QString::fromUtf8("Zoë"));
+        QCOMPARE(w().worksheet()->displayText(3, 1), QString::fromUtf8("José"));
+
+        QTest::keyClick(&w(), Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w().Cmb_Encoding);
+        QTest::keyClick(w().Cmb_Encoding, Qt::Key_Down);
+        QCOMPARE(w().Cmb_Encoding->currentText(), QString("Windows-1252"));
+        QCOMPARE(w().worksheet()->textEncoding(), QString("Windows-1252"));
+        QCOMPARE(provided(w().LB_Caption), QStringList({"Vorname", QString::fromUtf8("StraÃŸe")}));
+        QCOMPARE(w().worksheet()->displayText(2, 1), QString::fromUtf8("ZoÃ«"));
+        QVERIFY(prompts().shown.isEmpty());
+
+        open({{"First Name"}, {"Ann"}});
+        QVERIFY(!w().Cmb_Encoding->isEnabled());
+        QCOMPARE(w().Cmb_Encoding->currentIndex(), -1);
     }
 
     void relatingAndEmptyingFields()

@@ -2,6 +2,8 @@
 // .xlsx, .ods, .xls and .csv files, CSV encodings and separators, damaged and hostile files.
 
 #include "WorkbookFixtures.h"
+#include "interchange/CardImport.h"
+#include "interchange/TextDecoding.h"
 #include "interchange/WorkbookNumberFormat.h"
 #include "interchange/WorkbookReaders.h"
 
@@ -98,6 +100,55 @@ QByteArray miniStreamFile(const QByteArray& stream)
     return header + fat + directory + miniFat + container;
 }
 
+// A compound file (version 3) holding the streams in the order given, each in regular sectors,
+// with the directory linked as a chain of right siblings under the root.
+QByteArray compoundFileOf(const QList<std::pair<QString, QByteArray>>& streams)
+{
+    const quint32 free = 0xFFFFFFFF, end = 0xFFFFFFFE;
+    QByteArray sectors;
+    QByteArray fat;
+    QList<quint32> starts;
+    for (const auto& [name, data] : streams) {
+        QByteArray padded = data;
+        padded += QByteArray(std::max<qsizetype>(4096, (data.size() + 511) / 512 * 512) - data.size(), '\0');
+        const quint32 first = quint32(sectors.size() / 512);
+        const quint32 count = quint32(padded.size() / 512);
+        for (quint32 k = 0; k < count; ++k)
+            fat += le32(k + 1 < count ? first + k + 1 : end);
+        starts.append(first);
+        sectors += padded;
+    }
+    auto entry = [](const QString& name, quint8 type, quint32 right, quint32 child, quint32 start, quint32 size) {
+        QByteArray e = wideChars(name) + le16(0);
+        e += QByteArray(64 - e.size(), '\0');
+        e += le16(quint32(name.size() + 1) * 2);
+        e += char(type);
+        e += char(1);
+        e += le32(0xFFFFFFFF) + le32(right) + le32(child) + QByteArray(36, '\0') + le32(start) + le32(size) + le32(0);
+        return e;
+    };
+    QByteArray directory = entry("Root Entry", 5, free, 1, end, 0);
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        directory += entry(streams[i].first, 2, i + 1 < streams.size() ? quint32(i + 2) : free, free, starts[i],
+                           quint32(std::max<qsizetype>(4096, streams[i].second.size())));
+    while (directory.size() % 512)
+        directory += entry({}, 0, free, free, 0, 0).replace(64, 2, le16(0));
+    const quint32 dirStart = quint32(sectors.size() / 512);
+    const quint32 dirCount = quint32(directory.size() / 512);
+    for (quint32 k = 0; k < dirCount; ++k)
+        fat += le32(k + 1 < dirCount ? dirStart + k + 1 : end);
+    const quint32 fatSector = dirStart + dirCount;
+    fat += le32(0xFFFFFFFD);
+    while (fat.size() < 512)
+        fat += le32(free);
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, '\0') + le16(0x3E) + le16(3)
+                        + le16(0xFFFE) + le16(9) + le16(6) + QByteArray(6, '\0') + le32(0) + le32(1) + le32(dirStart)
+                        + le32(0) + le32(4096) + le32(end) + le32(0) + le32(end) + le32(0) + le32(fatSector);
+    for (int i = 1; i < 109; ++i)
+        header += le32(free);
+    return header + sectors + directory + fat;
+}
+
 // The rows every reader is given.
 FixtureRows sampleRows()
 {
@@ -159,6 +210,24 @@ private slots:
         QTest::newRow("general large") << 123456789012.0 << "" << "1.23457E+11";
         QTest::newRow("short date (built-in 14)") << 45366.0 << builtinNumberFormat(14) << "3/15/2024";
         QTest::newRow("built-in 22") << 45366.5 << builtinNumberFormat(22) << "3/15/2024 12:00";
+        // Shown as spreadsheets round: fifteen significant digits, then half away from zero.
+        QTest::newRow("2.675 held as 2.67499...") << 2.675 << "0.00" << "2.68";
+        QTest::newRow("negative half") << -2.675 << "0.00" << "-2.68";
+        QTest::newRow("1.005 held as 1.00499...") << 1.005 << "0.00" << "1.01";
+        QTest::newRow("exact half") << 0.125 << "0.00" << "0.13";
+        QTest::newRow("half to a whole number") << 2.5 << "0" << "3";
+        QTest::newRow("carry into a new digit") << 9.995 << "#,##0.00" << "10.00";
+        QTest::newRow("half below the point") << 0.05 << "0.0" << "0.1";
+        QTest::newRow("far below the shown places") << 0.004 << "0.0" << "0.0";
+        QTest::newRow("half in a mantissa") << 12345.0 << "0.000E+00" << "1.235E+04";
+        QTest::newRow("beyond fifteen digits") << 123456789012345678.0 << "0" << "123456789012346000";
+        QTest::newRow("general rounds the same way") << 1.0000000005 << "General" << "1.000000001";
+        // The system's long date, whatever the codes after the mark say.
+        QTest::newRow("system long date") << 45352.0 << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"
+                                          << "Friday, March 1, 2024";
+        QTest::newRow("system long date, newer mark") << 45352.0 << "[$-x-sysdate]dddd, mmmm dd, yyyy"
+                                                      << "Friday, March 1, 2024";
+        QTest::newRow("another locale mark is not the long date") << 45352.0 << "[$-409]mmmm dd" << "March 01";
         // Values a damaged file can hold.
         QTest::newRow("not a number") << std::nan("") << "0.00E+00" << "#NUM!";
         QTest::newRow("infinite") << HUGE_VAL << "General" << "#NUM!";
@@ -171,6 +240,57 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, shown);
         QCOMPARE(formatSpreadsheetNumber(value, code), shown);
+    }
+
+    void systemLongDateInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US") << "en_US" << "Friday, March 1, 2024";
+        QTest::newRow("de_DE") << "de_DE" << QString::fromUtf8("Freitag, 1. März 2024");
+        QTest::newRow("fr_FR") << "fr_FR" << "vendredi 1 mars 2024";
+    }
+    void systemLongDateInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        QCOMPARE(formatSpreadsheetNumber(45352.0, "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", false, QLocale(locale)), shown);
+        QVERIFY(isDateTimeFormat("[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy"));
+    }
+
+    // Cells holding dates as text with a month name, in the locale's language or in English,
+    // as the import reads them in any locale (the C locale of a bare system included).
+    void monthNameDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read"); // empty: not a date
+        QTest::newRow("day month year") << "C" << "15 March 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("month day, year") << "C" << "March 15, 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("short month, no comma") << "C" << "Mar 15 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("two-digit year") << "C" << "15-Mar-80" << "1980-03-15 00:00:00";
+        QTest::newRow("two-digit year, this century") << "C" << "15-mar-29" << "2029-03-15 00:00:00";
+        QTest::newRow("year first") << "C" << "1980-Mar-15" << "1980-03-15 00:00:00";
+        QTest::newRow("long date with time") << "C" << "Saturday, March 15, 1980 2:30 PM" << "1980-03-15 14:30:00";
+        QTest::newRow("with seconds") << "en_US" << "15 March 1980 23:59:58" << "1980-03-15 23:59:58";
+        QTest::newRow("German") << "de_DE" << QString::fromUtf8("15. März 1980") << "1980-03-15 00:00:00";
+        QTest::newRow("English in a German locale") << "de_DE" << "15 March 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("French abbreviation") << "fr_FR" << QString::fromUtf8("15 janv. 1980") << "1980-01-15 00:00:00";
+        QTest::newRow("French long date") << "fr_FR" << "samedi 15 mars 1980" << "1980-03-15 00:00:00";
+        QTest::newRow("Russian genitive") << "ru_RU" << QString::fromUtf8("15 марта 1980") << "1980-03-15 00:00:00";
+        QTest::newRow("no such month") << "C" << "15 Smarch 1980" << "";
+        QTest::newRow("no such day") << "C" << "31 February 1980" << "";
+        QTest::newRow("no day") << "C" << "March 1980" << "";
+        QTest::newRow("no such hour") << "C" << "15 March 1980 25:00" << "";
+        QTest::newRow("afternoon at 13") << "C" << "15 March 1980 13:00 PM" << "";
+    }
+    void monthNameDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        const std::optional<QDateTime> dt = parseDateTimeText(text, QLocale(locale));
+        QCOMPARE(dt ? dt->toString("yyyy-MM-dd HH:mm:ss") : QString(), read);
     }
 
     void everyReaderReadsTheFirstSheet_data()
@@ -236,6 +356,73 @@ private slots:
         QCOMPARE(QStringList({sheet.displayText(2, 1), sheet.displayText(2, 2)}), secondRow);
         // A quoted line break stays inside its field: the next record is row 3.
         QCOMPARE(sheet.rowCount(), 2);
+    }
+
+    // A text that is not valid UTF-8 throughout is read line by line: one stray byte (a contact
+    // typed on an old machine, a line pasted from elsewhere) garbles only its own line.
+    void csvDecodedLineByLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names"); // column 1 of rows 2, 3, 4
+        QTest::addColumn<QString>("encoding");
+        const QStringList names{QString::fromUtf8("Zoë Müller"), QString::fromUtf8("José García"),
+                                QString::fromUtf8("日本 太郎")};
+        QTest::newRow("one Windows-1252 line among UTF-8")
+            << QByteArray("Name,Company\r\n") + QString::fromUtf8("Zoë Müller,Café\r\n").toUtf8()
+                   + QByteArray("Jos\xE9 Garc\xED" "a,Acme\r\n") + QString::fromUtf8("日本 太郎,東京\r\n").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("line feeds only, stray byte in the header")
+            << QByteArray("Name,Caf\xE9\n") + QString::fromUtf8("Zoë Müller,x\nJosé García,y\n日本 太郎,z\n").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("carriage returns only")
+            << QByteArray("Name,Company\r") + QString::fromUtf8("Zoë Müller,a\r").toUtf8()
+                   + QByteArray("Jos\xE9 Garc\xED" "a,b\r") + QString::fromUtf8("日本 太郎,c\r").toUtf8()
+            << names << QString(kUtf8AndWindows1252);
+        QTest::newRow("Windows-1252 throughout")
+            << QByteArray("Name\r\nZo\xEB M\xFCller\r\nJos\xE9 Garc\xED" "a\r\n")
+            << QStringList{names[0], names[1], ""} << "Windows-1252";
+        QTest::newRow("UTF-8 throughout") << QString::fromUtf8("Name\nZoë Müller\nJosé García\n日本 太郎\n").toUtf8()
+                                          << names << "UTF-8";
+        QTest::newRow("UTF-16 with a mark")
+            << utf16(QString::fromUtf8("Name\nZoë Müller\nJosé García\n日本 太郎\n"), true, true) << names
+            << "UTF-16LE";
+    }
+    void csvDecodedLineByLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(QString, encoding);
+        const Worksheet sheet = readCsv(bytes);
+        QCOMPARE(QStringList({sheet.displayText(2, 1), sheet.displayText(3, 1), sheet.displayText(4, 1)}), names);
+        QCOMPARE(sheet.textEncoding(), encoding);
+        QVERIFY(textEncodingChoices().contains(encoding));
+    }
+
+    // The encoding the user chooses is used for the whole file.
+    void csvInAChosenEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("name");
+        const QByteArray mixed = QByteArray("Name\r\n") + QString::fromUtf8("Zoë\r\n").toUtf8() + "Jos\xE9\r\n";
+        QTest::newRow("Windows-1252 for every line") << mixed << "Windows-1252" << QString::fromUtf8("ZoÃ«");
+        QTest::newRow("UTF-8 for every line") << mixed << "UTF-8" << QString::fromUtf8("Zoë");
+        QTest::newRow("line by line") << mixed << QString(kUtf8AndWindows1252) << QString::fromUtf8("Zoë");
+        QTest::newRow("a Cyrillic code page") << QByteArray("Name\r\n\xC8\xE2\xE0\xED\r\n") << "Windows-1251"
+                                              << QString::fromUtf8("Иван");
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFName\r\nZo\xC3\xAB\r\n") << "UTF-8"
+                                           << QString::fromUtf8("Zoë");
+    }
+    void csvInAChosenEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, name);
+        QVERIFY(textEncodingChoices().contains(encoding));
+        const Worksheet sheet = readCsv(bytes, encoding);
+        QCOMPARE(sheet.valueText(1, 1), QString("Name"));
+        QCOMPARE(sheet.displayText(2, 1), name);
+        QCOMPARE(sheet.textEncoding(), encoding);
     }
 
     void xlsxCellKinds()
@@ -334,6 +521,64 @@ private slots:
         }
     }
 
+    // Repeat counts are the file's claims: near the 64-bit maximum they must neither wrap the row
+    // count (a hidden row then replaced a visible one) nor the column count.
+    void odsRepeatCountsHeldToTheSheetsEdge_data()
+    {
+        QTest::addColumn<QByteArray>("rows"); // between the rows "Name" and "Anna Good" and the last row
+        QTest::addColumn<QString>("secondRow");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<QString>("error");
+        const QByteArray mallory = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Mallory Evil"
+                                   "</text:p></table:table-cell></table:table-row>";
+        auto emptyRows = [](const char* count) {
+            return QByteArray("<table:table-row table:number-rows-repeated=\"") + count
+                   + "\"><table:table-cell/></table:table-row>";
+        };
+        QTest::newRow("rows repeated to the 64-bit maximum")
+            << emptyRows("9223372036854775807") + mallory << "" << 0 << "longer than 1048576 rows";
+        QTest::newRow("rows repeated beyond the 64-bit maximum")
+            << emptyRows("18446744073709551615") + mallory << "" << 0 << "longer than 1048576 rows";
+        QTest::newRow("rows repeated to the sheet's edge")
+            << emptyRows("1048574") << "Anna Good" << 2 << "";
+        QTest::newRow("a row past the sheet's edge") << emptyRows("1048574") + mallory << "" << 0 << "longer than";
+        QTest::newRow("negative repeat") << emptyRows("-9223372036854775807") + mallory << "Anna Good" << 4 << "";
+        QTest::newRow("cells repeated to the 64-bit maximum")
+            << QByteArray("<table:table-row><table:table-cell table:number-columns-repeated=\"9223372036854775807\"/>"
+                          "<table:table-cell office:value-type=\"string\"><text:p>Mallory Evil</text:p>"
+                          "</table:table-cell></table:table-row>")
+            << "Anna Good" << 2 << "";
+    }
+    void odsRepeatCountsHeldToTheSheetsEdge()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, secondRow);
+        QFETCH(int, rowCount);
+        QFETCH(QString, error);
+        auto row = [](const char* text) {
+            return QByteArray("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + text
+                   + "</text:p></table:table-cell></table:table-row>";
+        };
+        const QByteArray content =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+            "<table:table table:name=\"Cards\">"
+            + row("Name") + row("Anna Good") + rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+        const QByteArray file = test::zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                             {"content.xml", content}});
+        try {
+            const Worksheet sheet = readOds(file);
+            QVERIFY2(error.isEmpty(), qPrintable("read, with row 2 \"" + sheet.displayText(2, 1) + "\""));
+            QCOMPARE(sheet.displayText(2, 1), secondRow);
+            QCOMPARE(sheet.rowCount(), rowCount);
+            QCOMPARE(sheet.columnCount(), 1);
+        } catch (const WorkbookError& e) {
+            QVERIFY2(!error.isEmpty() && e.reason().contains(error), qPrintable(e.reason()));
+        }
+    }
+
     void excelRecordsAsDisplayed()
     {
         QByteArray xfs;
@@ -403,6 +648,46 @@ private slots:
         const Worksheet s = readXls(compoundFileWithWorkbook(biffStream(globals, list, sheet, 0x0500)));
         QCOMPARE(s.displayText(1, 1), QString::fromUtf8("Müller €"));
         QCOMPARE(s.displayText(1, 2), QString("50.00%"));
+    }
+
+    // Excel 97 to 2003 could save "Microsoft Excel 97-2000 & 5.0/95" workbooks: a Book stream for
+    // the old versions, where characters outside the code page became "?", beside the Workbook
+    // stream. Which of them the directory lists first differs from file to file.
+    void bothExcelStreamsReadFromTheNewer_data()
+    {
+        QTest::addColumn<bool>("bookFirst");
+        QTest::newRow("Book listed first") << true;
+        QTest::newRow("Workbook listed first") << false;
+    }
+    void bothExcelStreamsReadFromTheNewer()
+    {
+        QFETCH(bool, bookFirst);
+        const QString name = QString::fromUtf8("Zoë Müller 日本");
+        auto list = [](quint32 chartAt) {
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(1) + "C")
+                   + rec(0x0085, le32(chartAt + 16 + 4 + 4) + char(0) + char(0) + char(1) + "S");
+        };
+        const QByteArray old = biffStream(rec(0x0042, le16(1252)), list,
+                                          bof(0x0500, 0x0010)
+                                              + rec(0x0204, cellStart(0, 0, 15) + le16(13) + QByteArray("Zo\xEB M\xFCller ??"))
+                                              + rec(0x000A, {}),
+                                          0x0500);
+        auto list8 = [](quint32 chartAt) {
+            return rec(0x0085, le32(chartAt) + char(0) + char(2) + char(1) + char(0) + "C")
+                   + rec(0x0085, le32(chartAt + 16 + 4 + 4) + char(0) + char(0) + char(1) + char(0) + "S");
+        };
+        const QByteArray current = biffStream(rec(0x0042, le16(1200)), list8,
+                                              bof(0x0600, 0x0010)
+                                                  + rec(0x0204, cellStart(0, 0, 15) + le16(quint32(name.size())) + char(1)
+                                                                    + wideChars(name))
+                                                  + rec(0x000A, {}),
+                                              0x0600);
+        const QList<std::pair<QString, QByteArray>> streams =
+            bookFirst ? QList<std::pair<QString, QByteArray>>{{"Book", old}, {"Workbook", current}}
+                      : QList<std::pair<QString, QByteArray>>{{"Workbook", current}, {"Book", old}};
+        QCOMPARE(readXls(compoundFileOf(streams)).displayText(1, 1), name);
+        // Either stream alone is read.
+        QCOMPARE(readXls(compoundFileOf({{"Book", old}})).displayText(1, 1), QString::fromUtf8("Zoë Müller ??"));
     }
 
     void missingFileNamesTheReason()

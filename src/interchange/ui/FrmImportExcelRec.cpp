@@ -4,6 +4,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PanelParts.h"
+#include "interchange/TextDecoding.h"
 #include "interchange/WorkbookReaders.h"
 #include "interchange/ui/TransferProgress.h"
 
@@ -287,6 +288,7 @@ void TFrm_ImportExcelRec::buildLayout()
     pathRow->addWidget(pathLabel);
     pathRow->addWidget(Edt_Path, 1);
     pathRow->addWidget(Btn_Open);
+    buildEncodingChooser(pathRow);
     body->addLayout(pathRow, 0, 0, 1, 2);
 
     auto* relationLabel = new QLabel(QStringLiteral("Relation List"), this);
@@ -371,13 +373,32 @@ void TFrm_ImportExcelRec::buildLayout()
     layout->addLayout(bottom);
 
     setTabOrder(Edt_Path, Btn_Open);
-    setTabOrder(Btn_Open, EH_Caption);
+    setTabOrder(Btn_Open, Cmb_Encoding);
+    setTabOrder(Cmb_Encoding, EH_Caption);
     setTabOrder(EH_Caption, LB_Caption);
     setTabOrder(LB_Caption, Cb_DateOrder);
     setTabOrder(Cb_DateOrder, Btn_OK);
     setTabOrder(Btn_OK, Btn_Close);
     resize(760, 540);
     resetProvidedFields();
+}
+
+void TFrm_ImportExcelRec::buildEncodingChooser(QHBoxLayout* row)
+{
+    auto* label = new QLabel(QStringLiteral("&Encoding"), this);
+    label->setObjectName(QStringLiteral("Lbl_Encoding"));
+    Cmb_Encoding = new QComboBox(this);
+    Cmb_Encoding->setObjectName(QStringLiteral("Cmb_Encoding"));
+    Cmb_Encoding->addItems(textEncodingChoices());
+    Cmb_Encoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Cmb_Encoding->setCurrentIndex(-1);
+    Cmb_Encoding->setEnabled(false);
+    Cmb_Encoding->setToolTip(QStringLiteral("The encoding the text file is read in. If names show wrong characters, "
+                                            "choose another: the file is read again."));
+    label->setBuddy(Cmb_Encoding);
+    row->addWidget(label);
+    row->addWidget(Cmb_Encoding);
+    connect(Cmb_Encoding, &QComboBox::currentIndexChanged, this, &TFrm_ImportExcelRec::Cmb_EncodingChange);
 }
 
 void TFrm_ImportExcelRec::showEvent(QShowEvent* event)
@@ -429,7 +450,40 @@ void TFrm_ImportExcelRec::Btn_OpenClick()
         return;
     }
     m_sheet = std::move(sheet);
+    m_sheetPath = path;
     Edt_Path->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    showWorksheet();
+}
+
+void TFrm_ImportExcelRec::Cmb_EncodingChange()
+{
+    if (!m_sheet || Cmb_Encoding->currentIndex() < 0)
+        return;
+    const QString encoding = Cmb_Encoding->currentText();
+    if (encoding == m_sheet->textEncoding())
+        return;
+    try {
+        m_sheet = readWorkbookFile(m_sheetPath, QLocale(), encoding);
+    } catch (const WorkbookError& e) {
+        ShowMsg(QStringLiteral("The file \"%1\" cannot be read as a workbook: %2.")
+                    .arg(QDir::toNativeSeparators(m_sheetPath), e.reason()),
+                kInfo, QStringLiteral("ok"));
+    }
+    showWorksheet();
+}
+
+void TFrm_ImportExcelRec::showWorksheet()
+{
+    {
+        const QSignalBlocker quiet(Cmb_Encoding);
+        const QString encoding = m_sheet ? m_sheet->textEncoding() : QString();
+        if (!encoding.isEmpty() && Cmb_Encoding->findText(encoding) < 0)
+            Cmb_Encoding->addItem(encoding);
+        Cmb_Encoding->setCurrentIndex(encoding.isEmpty() ? -1 : Cmb_Encoding->findText(encoding));
+        Cmb_Encoding->setEnabled(!encoding.isEmpty());
+    }
+    if (!m_sheet)
+        return;
     LB_Caption->clear();
     for (int c = 1; c <= m_sheet->columnCount(); ++c) {
         const QString header = m_sheet->valueText(1, c);

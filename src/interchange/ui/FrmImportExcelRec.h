@@ -17,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -97,6 +98,9 @@ public:
 
     QLineEdit* Edt_Path = nullptr;
     QPushButton* Btn_Open = nullptr;
+    // The encoding a text file was read in; choosing another reads the file again in it.
+    // Disabled for workbooks, which name their own.
+    QComboBox* Cmb_Encoding = nullptr;
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Close = nullptr;
     MappingGrid* EH_Caption = nullptr;
@@ -124,6 +128,7 @@ public Q_SLOTS:
     // A provided field dropped on the item at row (-1: below the last item).
     void LB_CaptionDragDrop(int row);
     void Empty1Click();
+    void Cmb_EncodingChange();
     void Btn_OKClick();
     void Btn_CloseClick();
 
@@ -137,6 +142,9 @@ private:
     void FormShow();
     void buildLayout();
     void resetProvidedFields();
+    void buildEncodingChooser(QHBoxLayout* row);
+    // Shows the open worksheet's header texts as the provided fields, and its text encoding.
+    void showWorksheet();
     // Puts the selected provided field into the mapping grid's current row.
     void assignSelected();
     int currentMappingRow() const;
@@ -147,6 +155,7 @@ private:
     std::optional<Worksheet> m_sheet;
     QWidget* m_dateOrderRow = nullptr;
     bool m_dateOrderChosen = false; // the user picked one: a later mapping edit keeps it
+    QString m_sheetPath;
     bool m_shown = false;
 };
 
