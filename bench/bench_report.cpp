@@ -11,10 +11,10 @@
 #include "BenchDb.h"
 #include "cards/CardList.h"
 #include "foundation/DataSet.h"
-#include "interchange/ReportEngine.h"
-#include "interchange/ReportOutput.h"
-#include "interchange/ReportXml.h"
-#include "interchange/ui/ReportView.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportOutput.h"
+#include "reports/ReportXml.h"
+#include "reports/ui/ReportView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // list, and the card image following the current card.
 
 #include "foundation/DataSet.h"
-#include "interchange/ui/ReportCommands.h"
+#include "reports/ui/ReportCommands.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"

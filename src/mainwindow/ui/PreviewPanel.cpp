@@ -6,10 +6,10 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PanelParts.h"
-#include "interchange/ReportXml.h"
-#include "interchange/ui/ReportCommands.h"
-#include "interchange/ui/ReportPrinting.h"
-#include "interchange/ui/ReportView.h"
+#include "reports/ReportXml.h"
+#include "reports/ui/ReportCommands.h"
+#include "reports/ui/ReportPrinting.h"
+#include "reports/ui/ReportView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

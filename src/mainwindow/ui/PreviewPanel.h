@@ -12,7 +12,7 @@
 // viewer.
 
 #include "cards/Bitmap.h"
-#include "interchange/ReportEngine.h"
+#include "reports/ReportEngine.h"
 
 #include <QWidget>
 
