@@ -288,8 +288,10 @@ private Q_SLOTS:
         QTest::newRow("web site") << "Website" << "https://acme.example/a?b=1" << "VisitWebsite1"
                                   << "https://acme.example/a?b=1";
         QTest::newRow("web site without scheme") << "Website" << "www.acme.example" << "VisitWebsite1"
-                                                 << "http://www.acme.example";
+                                                 << "https://www.acme.example";
         QTest::newRow("web site blank") << "Website" << "  " << "VisitWebsite1" << "";
+        QTest::newRow("web site naming a file") << "Website" << "file:///etc/passwd" << "VisitWebsite1" << "";
+        QTest::newRow("web site naming a share") << "Website" << "smb://server/share" << "VisitWebsite1" << "";
     }
     void cardCommands()
     {
