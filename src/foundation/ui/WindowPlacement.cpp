@@ -4,6 +4,7 @@
 #include "foundation/PubUnit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
@@ -109,6 +110,9 @@ bool restorePlacement(QWidget* window, const QString& name)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;
+    // The window's least size is known once its layout has been worked out.
+    if (QLayout* layout = window->layout())
+        layout->activate();
     const QMargins frame = frameMargins(window);
     const QRect fitted = fitInto(rect.marginsAdded(frame), screen->availableGeometry()).marginsRemoved(frame);
     window->setGeometry(QRect(fitted.topLeft(), fitted.size().expandedTo(window->minimumSize())));
