@@ -156,8 +156,15 @@ int main(int argc, char** argv)
     const QString prefix = empty ? QStringLiteral("empty_") : QString();
 
     TFrm_Main main;
-    main.showMaximized();
+    main.showAtLastPlace(); // as the program starts: the first time maximized, in the layout that suits the screen
     save(&main, prefix + QStringLiteral("main"), 1500);
+    if (!empty) {
+        // The other arrangement of the lower panels, for comparison.
+        const int first = main.currentLayout();
+        main.applyLayout(first == 1 ? TFrm_Main::kLayoutCount : 1);
+        save(&main, QStringLiteral("main_layout%1").arg(main.currentLayout()));
+        main.applyLayout(first);
+    }
 
     shootModal(prefix + QStringLiteral("editor"), [&]() {
         main.openCardEditor(empty ? CardQuery{QStringLiteral(" where ids>0"), {}} : CardQuery{QStringLiteral(" where ids=2"), {}},

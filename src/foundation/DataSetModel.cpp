@@ -93,7 +93,17 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return v;
     if (v.typeId() == QMetaType::QByteArray)
         return QStringLiteral("(BLOB)");
-    return v.toString();
+    return shownText(v.toString());
+}
+
+QString DataSetModel::shownText(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    qsizetype cut = length;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -37,6 +37,14 @@ public:
 
     DataSet* dataSet() const { return m_ds; }
 
+    // A cell shows (and its hint holds) at most this many characters of a value: no grid is
+    // that wide, and laying out a value of a megabyte for every paint froze the window. The
+    // edit role keeps the whole value.
+    static constexpr int kShownTextLength = 1000;
+    // text cut to length characters with "..." after it when it is longer; a surrogate pair
+    // is never split.
+    static QString shownText(const QString& text, int length = kShownTextLength);
+
 private:
     bool handsInBatches() const;
     void onReset();

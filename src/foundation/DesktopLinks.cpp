@@ -1,5 +1,8 @@
 #include "foundation/DesktopLinks.h"
 
+#include "foundation/PubUnit.h"
+#include "foundation/Services.h"
+
 #include <QRegularExpression>
 
 namespace vlm {
@@ -21,14 +24,41 @@ QUrl mailLink(const QString& address, const QList<MailHeader>& headers)
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
-QUrl webLink(const QString& address)
+WebAddress checkedWebAddress(const QString& address)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
         return {};
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QString full = scheme.match(trimmed).hasMatch() ? trimmed : QStringLiteral("http://") + trimmed;
-    return QUrl(full, QUrl::TolerantMode);
+    // A scheme is letters, digits, "+", "-" and "." before a colon; "x.com:8080" is a host with
+    // its port, not the scheme "x.com".
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?![0-9])"));
+    const QRegularExpressionMatch found = scheme.match(trimmed);
+    const QString given = found.hasMatch() ? found.captured(1).toLower() : QString();
+    // Long values are shortened in the message; the address itself is never cut.
+    constexpr int kShownLength = 200;
+    const QString shown = trimmed.size() > kShownLength ? trimmed.left(kShownLength) + QStringLiteral("...") : trimmed;
+    if (!given.isEmpty() && given != QLatin1String("http") && given != QLatin1String("https")) {
+        return {QUrl(), QStringLiteral("Only web addresses (http:// or https://) are opened.\n"
+                                       "This address is not opened:\n%1")
+                            .arg(shown)};
+    }
+    const QUrl url(given.isEmpty() ? QStringLiteral("https://") + trimmed : trimmed, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return {QUrl(), QStringLiteral("This is not a web address, so it is not opened:\n%1").arg(shown)};
+    }
+    return {url, QString()};
+}
+
+QUrl webLink(const QString& address) { return checkedWebAddress(address).url; }
+
+bool openWebAddress(const QString& address)
+{
+    const WebAddress checked = checkedWebAddress(address);
+    if (!checked.refusal.isEmpty()) {
+        ShowMsg(checked.refusal, QStringLiteral("Information"), QStringLiteral("ok"));
+        return false;
+    }
+    return !checked.url.isEmpty() && Services::desktop().openUrl(checked.url);
 }
 
 } // namespace vlm

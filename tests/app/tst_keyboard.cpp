@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -145,6 +146,71 @@ QStringList keyboardFaults(QWidget* window)
     return faults;
 }
 
+// The windows the list of changed access keys names, by class.
+QWidget* makeWindow(const QString& className)
+{
+    if (className == QLatin1String("TFrm_Main"))
+        return new TFrm_Main;
+    if (className == QLatin1String("TFrm_Find"))
+        return new TFrm_Find;
+    if (className == QLatin1String("TFrm_AlertManage"))
+        return new TFrm_AlertManage;
+    if (className == QLatin1String("TFrm_ImporanceLevelType"))
+        return new TFrm_ImporanceLevelType;
+    if (className == QLatin1String("TFrm_Login"))
+        return new TFrm_Login;
+    if (className == QLatin1String("TFrm_SetPassword"))
+        return new TFrm_SetPassword;
+    return nullptr;
+}
+
+// Every caption a window shows: labels, buttons, group boxes and tabs.
+QStringList captionsOf(const QWidget* window)
+{
+    QStringList out;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            out << label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            out << button->text();
+        else if (const auto* box = qobject_cast<const QGroupBox*>(w))
+            out << box->title();
+        else if (const auto* tabs = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                out << tabs->tabText(i);
+    }
+    return out;
+}
+
+// The rows of the list of access keys that differ from the design, in docs/ARCHITECTURE.md:
+// window class, the design's caption, the caption shown, why.
+QList<QStringList> changedAccessKeys()
+{
+    QFile doc(QStringLiteral(VLM_SOURCE_DIR "/docs/ARCHITECTURE.md"));
+    if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<QStringList> rows;
+    bool inList = false;
+    for (const QString& raw : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("- **Access keys that differ from the design.**")))
+            inList = true;
+        else if (inList && line.startsWith(QLatin1String("- **")))
+            break;
+        if (!inList || !line.startsWith(QLatin1String("| `")))
+            continue;
+        QStringList cells = line.split(u'|');
+        if (cells.size() < 6)
+            continue;
+        cells = cells.mid(1, 4);
+        for (QString& c : cells)
+            c = c.trimmed();
+        cells[0].remove(u'`');
+        rows << cells;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -192,6 +258,27 @@ private slots:
             << Factory([] { return new TFrm_BackupKey(QStringLiteral("cards.vlm"), [](const QString&) { return false; }); })
             << true;
     }
+    // Each access key that differs from the design is listed in docs/ARCHITECTURE.md, and the
+    // window shows the caption as listed there.
+    void changedAccessKeysAreListed()
+    {
+        const QList<QStringList> rows = changedAccessKeys();
+        QVERIFY2(rows.size() >= 8, qPrintable(QString::number(rows.size())));
+        for (const QStringList& row : rows) {
+            const QString& window = row[0];
+            const QString& design = row[1];
+            const QString& shown = row[2];
+            QVERIFY2(!row[3].isEmpty(), qPrintable(shown + ": no reason given"));
+            QCOMPARE(QString(design).remove(u'&'), QString(shown).remove(u'&'));
+            QVERIFY2(accessKey(design) != accessKey(shown), qPrintable(shown));
+            std::unique_ptr<QWidget> w(makeWindow(window));
+            QVERIFY2(w, qPrintable(window + ": unknown window"));
+            const QStringList captions = captionsOf(w.get());
+            QVERIFY2(captions.contains(shown), qPrintable(window + ": no caption " + shown));
+            QVERIFY2(!captions.contains(design), qPrintable(window + ": still shows " + design));
+        }
+    }
+
     void everyWindow()
     {
         QFETCH(Factory, make);

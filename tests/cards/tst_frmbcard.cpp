@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -1244,6 +1245,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("name without ending") << "copy" << "copy.jpg";
         QTest::newRow("name with ending") << "copy.jpeg" << "copy.jpeg";
+        // Only the file's own name counts: a full stop in a folder's name is no ending.
+        QTest::newRow("folder with a full stop") << "my.photos/copy" << "my.photos/copy.jpg";
         QTest::newRow("dialog cancelled") << "" << "";
     }
     void savingThePictureToAFile()
@@ -1253,11 +1256,13 @@ private slots:
         const qint64 ids = addCard(1);
         addImage(ids, jpegOf(40, 24));
         open();
+        const QString folder = dir() + "/" + QFileInfo(chosen).path();
+        QVERIFY(QDir().mkpath(folder));
         prompts().fileNames << (chosen.isEmpty() ? QString() : dir() + "/" + chosen);
         w().Sbtn_SaveImage->click();
         QCOMPARE(prompts().fileDialogCaptions, QStringList{"Save Image to ..."});
-        const QStringList files = QDir(dir()).entryList({"copy*"}, QDir::Files);
-        QCOMPARE(files, written.isEmpty() ? QStringList{} : QStringList{written});
+        const QStringList files = QDir(folder).entryList({"copy*"}, QDir::Files);
+        QCOMPARE(files, written.isEmpty() ? QStringList{} : QStringList{QFileInfo(written).fileName()});
         if (!written.isEmpty())
             QCOMPARE(jpegSize(readFile(dir() + "/" + written)), QSize(40, 24));
     }
@@ -1340,7 +1345,9 @@ private slots:
             << "Btn_SendEmail1" << "zoë&co@bücher.de" << "mailto:zo%C3%AB%26co@b%C3%BCcher.de";
         QTest::newRow("mail, inner blank") << "Btn_SendEmail2" << "a b@x.com" << "mailto:a%20b@x.com";
         QTest::newRow("mail, blank field") << "Btn_SendEmail1" << "   " << "";
-        QTest::newRow("web, no scheme") << "Btn_GoWebSite" << " www.x.com " << "http://www.x.com";
+        QTest::newRow("web, no scheme") << "Btn_GoWebSite" << " www.x.com " << "https://www.x.com";
+        QTest::newRow("web, a file refused") << "Btn_GoWebSite" << "file:///etc/passwd" << "";
+        QTest::newRow("web, remote shell refused") << "Btn_GoWebSite" << "ssh://root@host" << "";
         QTest::newRow("web, with scheme") << "Btn_GoWebSite" << "https://x.com/a?b=1" << "https://x.com/a?b=1";
         QTest::newRow("web, blank field") << "Btn_GoWebSite" << "" << "";
     }

@@ -3,6 +3,7 @@
 #include "foundation/DesktopLinks.h"
 #include "foundation/ProductLinks.h"
 #include "foundation/PubUnit.h"
+#include "support/ScriptedServices.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -85,20 +86,56 @@ private Q_SLOTS:
         QCOMPARE(decoded(url), expected);
     }
 
+    // Only http and https go to the browser; a bare host is taken as https. Anything else (a
+    // file, a network share, a remote shell, a program's own scheme) is refused with a message.
     void webLinks_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("url"); // empty: nothing to open
-        QTest::newRow("with scheme") << "https://x.com/a?b=1" << "https://x.com/a?b=1";
-        QTest::newRow("without scheme") << " www.x.com " << "http://www.x.com";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("non-ASCII host") << "bücher.de" << "http://xn--bcher-kva.de";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("with scheme") << "https://x.com/a?b=1" << "https://x.com/a?b=1" << false;
+        QTest::newRow("plain http") << "http://x.com" << "http://x.com" << false;
+        QTest::newRow("scheme in capitals") << "HTTPS://X.com/A" << "https://x.com/A" << false;
+        QTest::newRow("bare host") << " www.x.com " << "https://www.x.com" << false;
+        QTest::newRow("bare host with port and path") << "x.com:8080/a" << "https://x.com:8080/a" << false;
+        QTest::newRow("blank") << "   " << "" << false;
+        QTest::newRow("non-ASCII host") << "bücher.de" << "https://xn--bcher-kva.de" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << "" << true;
+        QTest::newRow("file in capitals") << "FILE:///home" << "" << true;
+        QTest::newRow("network share") << "smb://server/share" << "" << true;
+        QTest::newRow("remote shell") << "ssh://root@host" << "" << true;
+        QTest::newRow("a program's own scheme") << "vlm-open:payload" << "" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << "" << true;
+        QTest::newRow("mail") << "mailto:a@x.com" << "" << true;
+        QTest::newRow("a path") << "/etc/passwd" << "" << true;
+        QTest::newRow("no host") << "https://" << "" << true;
     }
     void webLinks()
     {
         QFETCH(QString, address);
         QFETCH(QString, url);
-        QCOMPARE(webLink(address).toString(QUrl::FullyEncoded), url);
+        QFETCH(bool, refused);
+        const WebAddress checked = checkedWebAddress(address);
+        QCOMPARE(checked.url.toString(QUrl::FullyEncoded), url);
+        QCOMPARE(webLink(address), checked.url);
+        QCOMPARE(!checked.refusal.isEmpty(), refused);
+
+        // Opening: the browser gets the address, or the user is told why it did not.
+        test::ScriptedServices services;
+        QCOMPARE(openWebAddress(address), !url.isEmpty());
+        QCOMPARE(services.desktop->urls, url.isEmpty() ? QList<QUrl>{} : QList<QUrl>{checked.url});
+        QCOMPARE(services.prompts->shown.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(services.prompts->lastText().contains(address.trimmed()), qPrintable(services.prompts->lastText()));
+    }
+
+    // A refused address of a megabyte is not shown whole in the message.
+    void aLongRefusedAddressIsShortenedInTheMessage()
+    {
+        const QString address = "file:///" + QString(1 << 20, u'a');
+        const WebAddress checked = checkedWebAddress(address);
+        QVERIFY(checked.url.isEmpty());
+        QVERIFY2(checked.refusal.size() < 400, qPrintable(QString::number(checked.refusal.size())));
     }
 
     void productLinks_data()

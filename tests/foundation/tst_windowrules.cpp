@@ -231,6 +231,44 @@ private slots:
         QCOMPARE(moved->size(), QSize(300, 200));
     }
 
+    // Opened, moved and closed again and again, a window comes back where it was each time: the
+    // place kept is the window's own rectangle, which the frame a window manager adds (known only
+    // once the window is framed) never shifts.
+    void placeStaysOverManyOpenings_data()
+    {
+        QTest::addColumn<QPoint>("offset"); // from the top left of the screen's free area
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("near the top") << QPoint(40, 40) << QSize(320, 200);
+        QTest::newRow("in the middle") << QPoint(150, 120) << QSize(300, 180);
+    }
+    void placeStaysOverManyOpenings()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(QSize, size);
+        const QRect wanted(available().topLeft() + offset, size);
+        {
+            auto* form = new SizedForm;
+            form->remembersPlacement = true;
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->setGeometry(wanted);
+            QTRY_COMPARE(form->geometry(), wanted);
+            form->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const QString stored = QStringLiteral("%1,%2,%3,%4,0").arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height());
+        for (int opening = 1; opening <= 5; ++opening) {
+            QCOMPARE(IniFile(shared().SettingsFile).readString(kPlacementSection, QStringLiteral("SizedForm")), stored);
+            auto* again = new SizedForm;
+            again->remembersPlacement = true;
+            again->show();
+            QVERIFY(QTest::qWaitForWindowExposed(again));
+            QTRY_COMPARE(again->geometry(), wanted);
+            again->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     void unreadablePlaceIsIgnored()
     {
         IniFile(shared().SettingsFile).writeString(kPlacementSection, QStringLiteral("SizedForm"), QStringLiteral("1,2,x"));

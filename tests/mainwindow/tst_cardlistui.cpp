@@ -8,6 +8,7 @@
 #include "search/ui/FrmTautology.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
+#include "foundation/DataSetModel.h"
 #include "foundation/PubUnit.h"
 #include "cards/CardList.h"
 #include "cards/ui/CardListModel.h"
@@ -672,6 +673,44 @@ private slots:
         got.sort();
         const QString john = QString::number(scalar("select Card_ID from BusinessCard where Firstname='John'"));
         QCOMPARE(got, QStringList({john, "9"}));
+    }
+
+    // A value of a megabyte (a pasted file, a runaway import) is shown only as far as a cell can
+    // show it, so that painting the row does not lay out the whole value; the card keeps it.
+    void longValuesAreShownCut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("name") << "LastName" << "Last Name";
+        QTest::newRow("company") << "CompanyName1" << "Full Name";
+        QTest::newRow("address") << "CompanyADD0" << "Company Address";
+        QTest::newRow("memo") << "Memo" << "Notes";
+    }
+    void longValuesAreShownCut()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        // Characters outside the basic plane: a cut must not split one.
+        const QString value = "Big " + QString::fromUtf8("\U0001F600").repeated(1 << 19);
+        db().exec(QString("update BusinessCard set %1=@v where Card_ID=3").arg(field), {{"v", value}});
+        w().Tbn_Refresh->click();
+        QVERIFY(list().locateCard(scalar("select Ids from BusinessCard where Card_ID=3")));
+        const QAbstractItemModel* model = list().Grid_BCList->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                column = c;
+        QVERIFY(column >= 0);
+        const QModelIndex cell = model->index(list().Ads_BCardList->row(), column);
+        for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+            const QString shown = cell.data(role).toString();
+            QVERIFY2(shown.size() <= DataSetModel::kShownTextLength + 3, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.startsWith("Big "));
+            QVERIFY(shown.endsWith("..."));
+            QVERIFY(!shown.at(shown.size() - 4).isHighSurrogate());
+        }
+        QCOMPARE(cell.data(Qt::EditRole).toString(), value);
+        QCOMPARE(list().Ads_BCardList->text(field), value);
     }
 
     void priorNextAndRefreshKeepTheCard()

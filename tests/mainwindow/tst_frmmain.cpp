@@ -283,7 +283,7 @@ private Q_SLOTS:
         QTest::newRow("Pop_Print") << "Pop_Print"
             << "PrintBusinessCard1=Print Business Card |-|Enveinop1=Air Mail 1#|EnvelopeNo71=Label 1#";
         QTest::newRow("PoP_View") << "PoP_View"
-            << "View11=Layout 1|View21=Layout 2|View31=Layout 3|View41=Layout 4|View51=Layout 5";
+            << "View11=Layout 1|View21=Layout 2|View31=Layout 3|View41=Layout 4|View51=Layout 5|View61=Layout 6";
         QTest::newRow("PoP_BCList") << "PoP_BCList"
             << "AddNewBusinessCard1=Add a New Business Card|"
                "AddasameasNewBusinessCard1=Add a  New Business Card  in  same Company|-|"
@@ -329,14 +329,14 @@ private Q_SLOTS:
         for (const char* popup : {"Pop_MnuNewCard", "Pop_RecDelete", "pop_BtnExport", "Pop_Print",
                                   "PoP_View", "PoP_BCList"})
             all += leafActions(child<QMenu>(w, QString::fromUtf8(popup))->actions());
-        QCOMPARE(all.size(), 53);
+        QCOMPARE(all.size(), 54);
         QStringList enabled;
         for (QAction* a : all) {
             if (a->isEnabled())
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "BusinessCardPrintFormatSetup1", "CardType1", "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "FieldC1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "LABEL12", "ModefyInfoFromType1", "ModifyActionType1", "NO71", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "BusinessCardPrintFormatSetup1", "CardType1", "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "FieldC1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "LABEL12", "ModefyInfoFromType1", "ModifyActionType1", "NO71", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "View61", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -228,7 +228,7 @@ private Q_SLOTS:
                                   << "mailto:feedback@velmora.example.org?subject=Suggestion%20about%20Velmora";
         const QByteArray own("[PRODUCT LINKS]\nWEBSITE=cards.example.com/start\nSUPPORTEMAIL=help desk@example.com\n"
                              "FEEDBACKEMAIL=ideas+velmora@example.com\n");
-        QTest::newRow("web site from the settings") << own << "Homepage1" << "http://cards.example.com/start";
+        QTest::newRow("web site from the settings") << own << "Homepage1" << "https://cards.example.com/start";
         QTest::newRow("support from the settings")
             << own << "ContactSupport1" << "mailto:help%20desk@example.com?subject=Supportion%20for%20Velmora";
         QTest::newRow("feedback from the settings")
@@ -288,8 +288,10 @@ private Q_SLOTS:
         QTest::newRow("web site") << "Website" << "https://acme.example/a?b=1" << "VisitWebsite1"
                                   << "https://acme.example/a?b=1";
         QTest::newRow("web site without scheme") << "Website" << "www.acme.example" << "VisitWebsite1"
-                                                 << "http://www.acme.example";
+                                                 << "https://www.acme.example";
         QTest::newRow("web site blank") << "Website" << "  " << "VisitWebsite1" << "";
+        QTest::newRow("web site naming a file") << "Website" << "file:///etc/passwd" << "VisitWebsite1" << "";
+        QTest::newRow("web site naming a share") << "Website" << "smb://server/share" << "VisitWebsite1" << "";
     }
     void cardCommands()
     {

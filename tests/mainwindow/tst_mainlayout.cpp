@@ -1,19 +1,31 @@
 // The main window on a small screen and between runs: it fits 1366 x 768 with at least 15 card
-// rows in view, the user's splitter positions and window place come back at the next start,
+// rows in view and room for the reminders and notes, the View menu marks the layout, the user's
+// layout, splitter positions and window place come back at the next start,
 // and dragging cards to the category tree marks the item under the pointer without selecting
 // it, moving the selection only when the move is confirmed.
 
 #include "cards/CardList.h"
 #include "cards/ui/CardListModel.h"
 #include "foundation/DataSet.h"
+#include "foundation/IniFile.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/WindowPlacement.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "mainwindow/ui/NotesPanel.h"
+#include "mainwindow/ui/PreviewPanel.h"
+#include "mainwindow/ui/ReminderPanel.h"
+#include "interchange/ui/ReportView.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -58,6 +70,9 @@ class TestMainLayout : public QObject {
         return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
     }
 
+    // The rows wholly in view in a list.
+    static int rowsIn(QTableView* list) { return list->viewport()->height() / list->verticalHeader()->defaultSectionSize(); }
+
     QPoint itemCentre(CardTypePanel& tree, int id)
     {
         const QModelIndexList hits = tree.treeModel()->match(tree.treeModel()->index(0, 0), Qt::DisplayRole,
@@ -100,12 +115,86 @@ private slots:
                  qPrintable(QString("minimum width %1").arg(w.minimumSizeHint().width())));
         QCOMPARE(w.size(), size);
         QVERIFY2(rowsInView(w) >= 15, qPrintable(QString("%1 rows").arg(rowsInView(w))));
-        // Every view layout keeps the rows in view.
-        for (int layout = 1; layout <= 5; ++layout) {
+        // Every view layout keeps the rows in view, and none makes the window taller than the
+        // screen, whatever the font's line height.
+        for (int layout = 1; layout <= TFrm_Main::kLayoutCount; ++layout) {
             w.applyLayout(layout);
             QCoreApplication::processEvents();
             QVERIFY2(rowsInView(w) >= 15, qPrintable(QString("layout %1: %2 rows").arg(layout).arg(rowsInView(w))));
+            QVERIFY2(w.minimumSizeHint().height() <= size.height(),
+                     qPrintable(QString("layout %1: least height %2").arg(layout).arg(w.minimumSizeHint().height())));
+            QCOMPARE(w.size(), size);
         }
+    }
+
+    // The layout a screen gets the first time leaves the card list its 15 rows and gives the
+    // reminders and the notes room for several rows too: beside the list where the screen is
+    // short, below it where it is tall.
+    void lowerPanelsHaveRoom_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366 x 768") << QSize(1366, 768 - 60);
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024 - 60);
+        QTest::newRow("1920 x 1200") << QSize(1920, 1200 - 60);
+    }
+    void lowerPanelsHaveRoom()
+    {
+        QFETCH(QSize, size);
+        TFrm_Main w;
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int layout = w.layoutFor(size.height());
+        w.applyLayout(layout);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        const QString where = QString("layout %1").arg(layout);
+        QVERIFY2(rowsInView(w) >= 15, qPrintable(where + QString(": %1 card rows").arg(rowsInView(w))));
+        QVERIFY2(rowsIn(w.reminderPanel->GD_AlterList) >= 6,
+                 qPrintable(where + QString(": %1 reminder rows").arg(rowsIn(w.reminderPanel->GD_AlterList))));
+        QVERIFY2(rowsIn(w.notesPanel->GD_ActiveList) >= 6,
+                 qPrintable(where + QString(": %1 note rows").arg(rowsIn(w.notesPanel->GD_ActiveList))));
+        QVERIFY2(w.previewPanel->frxPreview1->height() >= 150,
+                 qPrintable(where + QString(": preview %1 high").arg(w.previewPanel->frxPreview1->height())));
+        // A tall screen keeps the notes and the preview below the list.
+        if (size.height() >= 1000)
+            QCOMPARE(layout, 1);
+    }
+
+    // The View menu marks the layout in force, one at a time; the layout comes back at the next
+    // start.
+    void viewMenuMarksTheLayout_data()
+    {
+        QTest::addColumn<int>("layout");
+        for (int layout = 1; layout <= TFrm_Main::kLayoutCount; ++layout)
+            QTest::addRow("layout %d", layout) << layout;
+    }
+    void viewMenuMarksTheLayout()
+    {
+        QFETCH(int, layout);
+        {
+            TFrm_Main w;
+            w.show();
+            QAction* item = w.findChild<QAction*>(QString("View%1").arg(layout) + '1');
+            QVERIFY(item);
+            QCOMPARE(item->text(), QString("Layout %1").arg(layout));
+            item->trigger();
+            QCOMPARE(w.currentLayout(), layout);
+            QStringList checked;
+            for (QAction* a : w.PoP_View->actions()) {
+                QVERIFY(a->isCheckable());
+                if (a->isChecked())
+                    checked << a->objectName();
+            }
+            QCOMPARE(checked, QStringList{item->objectName()});
+            QCOMPARE(w.Spl_Right->orientation(), layout == 6 ? Qt::Horizontal : Qt::Vertical);
+            w.close();
+        }
+        TFrm_Main again;
+        again.showAtLastPlace();
+        QCOMPARE(again.currentLayout(), layout);
+        QVERIFY(again.findChild<QAction*>(QString("View%1").arg(layout) + '1')->isChecked());
     }
 
     // The window's own size and place come back through the window rules (tested there); here:
@@ -113,33 +202,43 @@ private slots:
     void splittersAndPlaceComeBack_data()
     {
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("normal") << false;
-        QTest::newRow("maximized") << true;
+        QTest::addColumn<int>("layout");
+        QTest::newRow("normal") << false << 1;
+        QTest::newRow("maximized") << true << 1;
+        QTest::newRow("panels beside the list") << false << 6;
     }
     void splittersAndPlaceComeBack()
     {
         QFETCH(bool, maximized);
-        QList<int> right, left;
+        QFETCH(int, layout);
+        QList<int> right, left, lower;
+        // The layout chosen at an earlier run, so that the window opens in it.
+        IniFile(shared().SettingsFile).writeString(kPlacementSection, "Frm_Main.Layout", QString::number(layout));
         {
             TFrm_Main w;
             w.setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+            w.applyLayout(layout);
             // A size the test screen holds, so that nothing is shrunk on the way back.
             if (!maximized)
                 w.resize(w.minimumSizeHint().width(), 560);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.applyLayout(layout);
             splitter(w, "Spl_Right")->setSizes({300, 250});
             splitter(w, "Spl_MainLeft")->setSizes({330, 800});
             right = splitter(w, "Spl_Right")->sizes();
             left = splitter(w, "Spl_MainLeft")->sizes();
+            lower = splitter(w, "Spl_RightBottom")->sizes();
             w.close();
         }
         TFrm_Main again;
         again.showAtLastPlace();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.isMaximized(), maximized);
+        QCOMPARE(again.currentLayout(), layout);
         QCOMPARE(splitter(again, "Spl_Right")->sizes(), right);
         QCOMPARE(splitter(again, "Spl_MainLeft")->sizes(), left);
+        QCOMPARE(splitter(again, "Spl_RightBottom")->sizes(), lower);
     }
 
     void firstStartIsMaximized()

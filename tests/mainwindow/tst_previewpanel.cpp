@@ -24,9 +24,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -292,18 +294,72 @@ private Q_SLOTS:
         QCOMPARE(panel().previewReport(), before);
     }
 
-    void onlyAClickInTheListDrawsThePreviewAgain()
+    // "Card Info" shows the list's current card whatever made it current, and nothing when the
+    // list has none: a card found, edited or gone never leaves another one drawn.
+    void thePreviewShowsTheCurrentCard_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown"); // the name the preview shows; empty: nothing drawn
+        QTest::newRow("tool bar's Next") << "next" << "Bruno Brandt";
+        QTest::newRow("a click in the list") << "click" << "Ada Lovelace";
+        QTest::newRow("quick find") << "find" << "Ada Lovelace";
+        QTest::newRow("the shown card edited") << "edit" << "Anna Berg";
+        QTest::newRow("a letter with no card") << "letter" << "";
+        QTest::newRow("database initialized") << "initialize" << "";
+    }
+    void thePreviewShowsTheCurrentCard()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
         QVERIFY(pageTexts(*panel().previewReport(), 0).contains("Anna Åberg"));
-        w().Tbn_Next->click();
-        QCOMPARE(currentName(), QString("Bruno Brandt"));
-        QVERIFY(pageTexts(*panel().previewReport(), 0).contains("Anna Åberg"));
-
         QTableView* grid = w().cardListPanel->Grid_BCList;
-        const QRect cell = grid->visualRect(grid->model()->index(2, 2));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QCOMPARE(currentName(), QString("Ada Lovelace"));
-        QVERIFY(pageTexts(*panel().previewReport(), 0).contains("Ada Lovelace"));
+        if (action == "next") {
+            w().Tbn_Next->click();
+        } else if (action == "click") {
+            const QRect cell = grid->visualRect(grid->model()->index(2, 2));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else if (action == "find") {
+            w().cardListPanel->Edt_Find->setText("Analytical");
+            w().cardListPanel->Btn_Find->click();
+        } else if (action == "edit") {
+            // What the card editor leaves behind when it closes: the card changed, the list
+            // read again with the same card current.
+            db().exec("update BusinessCard set FullName='Anna Berg' where Card_ID=1");
+            w().Tbn_Refresh->click();
+        } else if (action == "letter") {
+            w().cardListPanel->Cb_QFieldText->setCurrentIndex(4); // company full name
+            w().cardListPanel->letterGroup->button(26)->click();  // Z
+            QCOMPARE(list().recordCount(), 0);
+        } else if (action == "initialize") {
+            db().exec("delete from BusinessCard");
+            w().reloadAfterInitialize();
+            QCOMPARE(list().recordCount(), 0);
+        }
+        if (shown.isEmpty()) {
+            QTRY_COMPARE(panel().previewReport()->pageCount(), 0);
+            QCOMPARE(panel().frxPreview1->pageCount(), 0);
+        } else {
+            QCOMPARE(currentName(), shown);
+            QTRY_VERIFY2(panel().previewReport()->pageCount() == 1
+                             && pageTexts(*panel().previewReport(), 0).contains(shown),
+                         qPrintable(pageTexts(*panel().previewReport(), 0).join(" | ")));
+        }
+    }
+
+    // A value of a megabyte is drawn only as far as the card can show it.
+    void thePreviewDrawsAtMostWhatACardShows()
+    {
+        const QString longName = "Ann " + QString(1 << 20, u'x');
+        db().exec("update BusinessCard set FullName=@n where Card_ID=1", {{"n", longName}});
+        w().Tbn_Refresh->click();
+        QCOMPARE(currentName(), longName); // the card itself keeps its value
+        QTRY_VERIFY(panel().previewReport()->pageCount() == 1
+                    && pageTexts(*panel().previewReport(), 0).join(" ").contains("Ann x"));
+        const QStringList texts = pageTexts(*panel().previewReport(), 0);
+        const auto name = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains("Ann x"); });
+        QVERIFY2(name != texts.end(), qPrintable(texts.join(" | ").left(300)));
+        QVERIFY2(name->size() <= 2100, qPrintable(QString::number(name->size())));
+        QVERIFY(name->endsWith("..."));
     }
 
     void zoomButtonsAndStrecth()

@@ -95,9 +95,7 @@ void TFrm_About::showEvent(QShowEvent* event)
 
 void TFrm_About::Label1Click()
 {
-    const QUrl url = webLink(m_website);
-    if (!url.isEmpty())
-        Services::desktop().openUrl(url);
+    openWebAddress(m_website);
 }
 
 void TFrm_About::BitBtn1Click() { accept(); }

@@ -8,6 +8,7 @@
 #include "cards/ui/FrmBCard.h"
 #include "cards/ui/FrmImgView.h"
 #include "foundation/DataSet.h"
+#include "foundation/DesktopLinks.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/DateField.h"
@@ -611,9 +612,8 @@ void TFrm_BCard::SpeedButton4Click()
 
 void TFrm_BCard::Btn_GoWebSiteClick()
 {
-    const QUrl url = CardEditing::webUrl(Edt_WebSite->text());
-    if (!url.isEmpty())
-        Services::desktop().openUrl(url);
+    // What the field shows counts, saved or not.
+    openWebAddress(Edt_WebSite->text());
 }
 
 void TFrm_BCard::openMail(QLineEdit* field)

@@ -4,6 +4,7 @@
 #include "foundation/PubUnit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
@@ -100,16 +101,22 @@ bool restorePlacement(QWidget* window, const QString& name)
     }
     if (v[2] <= 0 || v[3] <= 0)
         return false;
+    // The window's own rectangle, without its frame: the frame is not known before a window
+    // manager has framed the window, and a place that counted it was moved up by a title bar
+    // at every opening.
     const QRect rect(v[0], v[1], v[2], v[3]);
     QScreen* screen = QGuiApplication::screenAt(rect.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;
-    const QRect fitted = fitInto(rect, screen->availableGeometry());
-    window->resize(fitted.size().expandedTo(window->minimumSize()));
-    window->move(fitted.topLeft());
-    keepOnScreen(window); // the frame adds its title bar and borders to the stored inner size
+    // The window's least size is known once its layout has been worked out.
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QMargins frame = frameMargins(window);
+    const QRect fitted = fitInto(rect.marginsAdded(frame), screen->availableGeometry()).marginsRemoved(frame);
+    window->setGeometry(QRect(fitted.topLeft(), fitted.size().expandedTo(window->minimumSize())));
+    keepOnScreen(window);
     if (v[4] == 1)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;
@@ -120,14 +127,13 @@ void savePlacement(const QWidget* window, const QString& name)
     if (shared().SettingsFile.isEmpty())
         return;
     const bool maximized = window->isMaximized();
+    // The window's own rectangle, as setGeometry() takes it back.
     const QRect r = maximized ? window->normalGeometry() : window->geometry();
     if (!r.isValid())
         return;
-    // The place of the frame's corner, as move() takes it, and the size of the inside.
-    const QPoint corner = maximized ? r.topLeft() : window->frameGeometry().topLeft();
     const QString value = QStringLiteral("%1,%2,%3,%4,%5")
-                              .arg(corner.x())
-                              .arg(corner.y())
+                              .arg(r.x())
+                              .arg(r.y())
                               .arg(r.width())
                               .arg(r.height())
                               .arg(maximized ? 1 : 0);

@@ -23,8 +23,8 @@ void keepOnScreen(QWidget* window);
 // Puts window at the size and place stored under name, kept on the screen; false (and nothing
 // changed) when none is stored or the stored value is unreadable.
 bool restorePlacement(QWidget* window, const QString& name);
-// Stores the window's size and place (its normal geometry and whether it is maximized) under
-// name. A settings file that cannot be written is not worth a message: the place is lost.
+// Stores the window's size and place (its own rectangle without the frame, the normal one when
+// it is maximized, and whether it is) under name. A settings file that cannot be written is not worth a message: the place is lost.
 void savePlacement(const QWidget* window, const QString& name);
 
 // Stores where the user left a splitter's handles, under name; nothing is stored while one of

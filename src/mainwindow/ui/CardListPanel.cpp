@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,17 @@ constexpr int kInitialFilterField = 4; // "Company Full Name"
 class CardGrid : public QTableView {
 public:
     using QTableView::QTableView;
+
+    // Never fewer than 15 card rows in view, whatever the font's line height: the splitters and
+    // the window's minimum size make room for them before any panel beside or below the list.
+    QSize minimumSizeHint() const override
+    {
+        const QSize base = QTableView::minimumSizeHint();
+        const int rows = CardListPanel::kRowsKeptInView * verticalHeader()->defaultSectionSize();
+        const int height = rows + horizontalHeader()->sizeHint().height() + 2 * frameWidth()
+            + horizontalScrollBar()->sizeHint().height();
+        return {base.width(), std::max(base.height(), height)};
+    }
 
 protected:
     void startDrag(Qt::DropActions supported) override

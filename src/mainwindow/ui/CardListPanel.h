@@ -34,6 +34,9 @@ class CardListPanel : public QWidget {
 public:
     explicit CardListPanel(QWidget* parent = nullptr);
 
+    // The card rows the list keeps in view however small the window or the panels beside it.
+    static constexpr int kRowsKeptInView = 15;
+
     QLabel* Lbl_BCList = nullptr;
     QLabel* Lbl_Find = nullptr;
     QLineEdit* Edt_Find = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/FrmMain.h"
 
+#include "foundation/IniFile.h"
 #include "foundation/ProgramFolder.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
@@ -15,6 +16,7 @@
 #include "notes/ui/ReminderWatch.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QTreeView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -43,7 +46,7 @@ namespace {
 
 constexpr int kAlertListInterval = 1000;    // ms, while coming reminders are watched
 constexpr int kGreetingInterval = 300000;   // ms, the greeting banner is rebuilt this often
-// Low enough that the card list keeps at least 15 rows in view on a 1366 x 768 screen.
+// First sizes only: the layout applied at start sizes the panels for the window.
 constexpr int kLowerPanelHeight = 128;
 constexpr int kNotePanelWidth = 400;
 // The message panel is 650 pixels wide where the window has room and shrinks to its minimum
@@ -242,6 +245,15 @@ void TFrm_Main::createToolBarMenus()
     addItem(PoP_View, "View31", "Layout 3");
     addItem(PoP_View, "View41", "Layout 4");
     addItem(PoP_View, "View51", "Layout 5");
+    addItem(PoP_View, "View61", "Layout 6");
+    // The layout in force is marked; choosing one unmarks the others.
+    auto* layouts = new QActionGroup(PoP_View);
+    layouts->setObjectName(QStringLiteral("ViewLayouts"));
+    layouts->setExclusive(true);
+    for (QAction* a : PoP_View->actions()) {
+        a->setCheckable(true);
+        layouts->addAction(a);
+    }
 }
 
 void TFrm_Main::createMainMenu()
@@ -355,6 +367,9 @@ void TFrm_Main::createMainArea()
 
     Pnl_RightBottom = new QWidget;
     Pnl_RightBottom->setObjectName(QStringLiteral("Pnl_RightBottom"));
+    // Set before the splitters hold it: a hidden window's layouts keep the least sizes they
+    // first worked out.
+    Pnl_RightBottom->setMinimumHeight(kLowerPanelsLeastHeight);
     Spl_RightBottom = new QSplitter(Qt::Horizontal, Pnl_RightBottom);
     Spl_RightBottom->setObjectName(QStringLiteral("Spl_RightBottom"));
     Spl_RightBottom->setChildrenCollapsible(false);
@@ -529,25 +544,57 @@ void TFrm_Main::showAtLastPlace()
 {
     // The stored place says whether the window was maximized.
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    if (restorePlacement(this, objectName()))
+    if (restorePlacement(this, objectName())) {
         show();
-    else
-        showMaximized();
+        return;
+    }
+    // At about the size it will have, so that the panels are laid out for the screen before
+    // it is shown; the window manager takes the rest of the screen from the list.
+    if (QScreen* s = screen())
+        resize(s->availableGeometry().size().boundedTo(maximumSize()).expandedTo(minimumSizeHint()));
+    showMaximized();
+}
+
+QString TFrm_Main::splitterKey(const QSplitter* splitter) const
+{
+    // The splitters between the list and the lower panels keep their handles per arrangement:
+    // sizes of panels below the list mean nothing beside it.
+    const bool arranged = splitter == Spl_Right || splitter == Spl_RightBottom;
+    return objectName() + u'.' + splitter->objectName()
+        + (arranged && layoutPlacesPanelsBeside(m_layout) ? QStringLiteral(".Beside") : QString());
 }
 
 void TFrm_Main::savePlaces() const
 {
     savePlacement(this, objectName());
+    if (!shared().SettingsFile.isEmpty())
+        IniFile(shared().SettingsFile).writeString(kPlacementSection, objectName() + QStringLiteral(".Layout"),
+                                                   QString::number(m_layout));
     for (const char* name : kRememberedSplitters)
         if (auto* splitter = findChild<QSplitter*>(QString::fromLatin1(name)))
-            saveSplitter(splitter, objectName() + u'.' + splitter->objectName());
+            saveSplitter(splitter, splitterKey(splitter));
+}
+
+void TFrm_Main::restoreLayout()
+{
+    int layout = 0;
+    if (!shared().SettingsFile.isEmpty())
+        layout = IniFile(shared().SettingsFile)
+                     .readString(kPlacementSection, objectName() + QStringLiteral(".Layout"))
+                     .toInt();
+    if (layout < 1 || layout > kLayoutCount) {
+        // The first start: the layout that suits the screen the window opens on.
+        const QScreen* s = screen();
+        layout = s ? layoutFor(s->availableGeometry().height() - kTitleBarAllowance) : 1;
+    }
+    applyLayout(layout);
 }
 
 void TFrm_Main::restoreSplitters()
 {
     for (const char* name : kRememberedSplitters)
         if (auto* splitter = findChild<QSplitter*>(QString::fromLatin1(name)))
-            restoreSplitter(splitter, objectName() + u'.' + splitter->objectName());
+            restoreSplitter(splitter, splitterKey(splitter));
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* event)
@@ -632,6 +679,7 @@ void TFrm_Main::FormShow()
     loadReminderList();
     loadCardPreview();
     readSettings();
+    restoreLayout();
     restoreSplitters();
     applyGridFontSize();
     // Nothing of the database pops up, fades in or is marked before the login is through:

@@ -68,8 +68,23 @@ public:
 
     // Shows the window at the size and place it had when last closed, maximized the first time.
     void showAtLastPlace();
-    // Stores the window's size and place and the splitter positions in the settings file.
+    // Stores the window's size and place, its layout and the splitter positions in the settings
+    // file.
     void savePlaces() const;
+
+    // The View menu's layouts (applyLayout()).
+    static constexpr int kLayoutCount = 6;
+    static bool layoutPlacesPanelsBeside(int layout) { return layout == kLayoutCount; }
+    // The layout in force.
+    int currentLayout() const { return m_layout; }
+    // The layout a window of this inside height opens with the first time: layout 1 where the
+    // notes and the preview have their full height below the card list's 15 rows, else layout 6.
+    int layoutFor(int windowHeight) const;
+    // Below the list the notes and the preview may shrink to this height, so that every layout
+    // fits a short screen with the list's 15 rows (layout 6 gives them their room there).
+    static constexpr int kLowerPanelsLeastHeight = 56;
+    // What a title bar takes from the screen's height, before the window manager has said.
+    static constexpr int kTitleBarAllowance = 32;
 
     // True once the show sequence has run; it runs on the first showing only.
     bool startUpDone() const { return m_startUpDone; }
@@ -223,7 +238,10 @@ public Q_SLOTS:
     void View31Click();
     void View41Click();
     void View51Click();
-    // Lays the panels out as layout 1 to 5 of the view menu.
+    void View61Click();
+    // Lays the panels out as layout 1 to 6 of the view menu and marks it there. Layouts 1 to 5
+    // keep the notes and the preview below the card list; layout 6 shows every panel with the
+    // notes and the preview beside the list, for screens too short to hold them below it.
     void applyLayout(int layout);
     // The left column's width: wide enough for the reminder heading with its counter.
     int leftColumnWidth() const;
@@ -279,7 +297,13 @@ private:
     void loadReminderList();     // the reminder panel fills this step
     void loadCardPreview();      // the preview panel fills this step
     void readSettings();
+    void restoreLayout();
     void restoreSplitters();
+    // Where a splitter's handles are kept in the settings file.
+    QString splitterKey(const QSplitter* splitter) const;
+    // Turns the splitters between the card list and the notes and preview for the arrangement.
+    void arrangeLowerPanels(bool beside);
+    int m_layout = 1;
     void applyGridFontSize();
     void watchComingReminders(); // the reminder timer fills this step
     void showBirthdayBanner();   // the birthday banner fills this step

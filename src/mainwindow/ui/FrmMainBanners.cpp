@@ -144,9 +144,7 @@ void TFrm_Main::Btn_HelpClick() { Services::desktop().openFile(shared().AppFolde
 
 void TFrm_Main::Homepage1Click()
 {
-    const QUrl url = webLink(productLinks().website);
-    if (!url.isEmpty())
-        Services::desktop().openUrl(url);
+    openWebAddress(productLinks().website);
 }
 
 void TFrm_Main::ContactSupport1Click()
@@ -190,9 +188,7 @@ void TFrm_Main::VisitWebsite1Click()
 {
     if (cardListPanel->isEmpty())
         return;
-    const QUrl url = webLink(cardListPanel->Ads_BCardList->text(QStringLiteral("Website")));
-    if (!url.isEmpty())
-        Services::desktop().openUrl(url);
+    openWebAddress(cardListPanel->Ads_BCardList->text(QStringLiteral("Website")));
 }
 
 } // namespace vlm

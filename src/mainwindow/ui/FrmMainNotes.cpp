@@ -1,6 +1,6 @@
 // The main window's contact notes and reminders: the note and reminder editors opened from the
 // panels, the tool bar and the card list's pop-up menu, the reminder list's filters, the
-// reminder timer, the start-up steps that load them, and the five panel layouts.
+// reminder timer, the start-up steps that load them, and the panel layouts.
 
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
@@ -17,12 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+
+#include <iterator>
 
 namespace vlm {
 
@@ -31,10 +35,15 @@ namespace {
 // Sizes every layout starts from. The left column is wide enough for the reminder heading with
 // its counter, which the design's 218 pixels would cut at today's font sizes.
 constexpr int kLayoutLeftWidth = 218;
-// Low enough that the card list keeps at least 15 rows in view on a 1366 x 768 screen.
-constexpr int kLayoutReminderHeight = 128;
-constexpr int kLayoutLowerRightHeight = 128;
+// The designed heights of the reminder panel and of the notes and preview below the list; the
+// card list's 15 rows come first, so on a short window the lower panels get what is left.
+constexpr int kLayoutReminderHeight = 275;
+constexpr int kLayoutLowerRightHeight = 278;
 constexpr int kLayoutNotesWidth = 400;
+// Beside the list the notes take this share of the column's height, the preview the rest.
+constexpr double kBesideNotesShare = 0.42;
+// The reminders and the notes show at least this many rows where the window has the room.
+constexpr int kLayoutListRows = 6;
 
 // Which panels each layout shows: left column, reminder panel, lower right area, notes panel,
 // preview panel.
@@ -46,20 +55,33 @@ constexpr LayoutPlan kLayouts[] = {
     {true, true, true, false, true},    // 2
     {true, false, false, false, false}, // 3
     {false, true, true, true, true},    // 4: the reminder panel stays inside the hidden column
-    {false, false, false, false, false} // 5
+    {false, false, false, false, false},// 5
+    {true, true, true, true, true},     // 6: the notes and the preview beside the list
 };
+static_assert(std::size(kLayouts) == TFrm_Main::kLayoutCount);
+
+int extent(const QSplitter* splitter)
+{
+    return splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+}
 
 // Splitter sizes that give the first (or last) widget a fixed share and the other the rest.
 void setFirstSize(QSplitter* splitter, int first)
 {
-    const int total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
-    splitter->setSizes({first, qMax(1, total - first)});
+    splitter->setSizes({first, qMax(1, extent(splitter) - splitter->handleWidth() - first)});
 }
 
 void setLastSize(QSplitter* splitter, int last)
 {
-    const int total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
-    splitter->setSizes({qMax(1, total - last), last});
+    splitter->setSizes({qMax(1, extent(splitter) - splitter->handleWidth() - last), last});
+}
+
+// The height a panel needs for rows of its list: what the panel takes besides the list's rows,
+// as laid out now, and the rows.
+int heightForRows(const QWidget* panel, const QTableView* list, int rows)
+{
+    const int besides = qMax(0, panel->height() - list->viewport()->height());
+    return besides + rows * list->verticalHeader()->defaultSectionSize();
 }
 
 } // namespace
@@ -94,7 +116,7 @@ void TFrm_Main::connectNoteCommands()
         {"AddContactMemo1", &TFrm_Main::AddContactMemo1Click},
         {"View11", &TFrm_Main::View11Click}, {"View21", &TFrm_Main::View21Click},
         {"View31", &TFrm_Main::View31Click}, {"View41", &TFrm_Main::View41Click},
-        {"View51", &TFrm_Main::View51Click},
+        {"View51", &TFrm_Main::View51Click}, {"View61", &TFrm_Main::View61Click},
     };
     for (const auto& [name, slot] : items) {
         QAction* a = action(name);
@@ -205,24 +227,71 @@ int TFrm_Main::leftColumnWidth() const
     return qMax(kLayoutLeftWidth, headingWidth);
 }
 
+int TFrm_Main::layoutFor(int windowHeight) const
+{
+    // The window's least height holds the list's 15 rows and the lower panels at their least;
+    // below the list they should have their designed height.
+    const bool beside = layoutPlacesPanelsBeside(m_layout);
+    const int lowerLeast = beside                              ? 0
+        : Pnl_RightBottom->minimumHeight() > 0 ? Pnl_RightBottom->minimumHeight()
+                                               : Pnl_RightBottom->minimumSizeHint().height();
+    const int lowerRoom = qMax(kLayoutLowerRightHeight, heightForRows(notesPanel, notesPanel->GD_ActiveList, kLayoutListRows))
+        + (beside ? Spl_Right->handleWidth() : 0);
+    const int needed = minimumSizeHint().height() - lowerLeast + lowerRoom;
+    return needed <= windowHeight ? 1 : kLayoutCount;
+}
+
+void TFrm_Main::arrangeLowerPanels(bool beside)
+{
+    Spl_Right->setOrientation(beside ? Qt::Horizontal : Qt::Vertical);
+    Spl_RightBottom->setOrientation(beside ? Qt::Vertical : Qt::Horizontal);
+    // Below the list the notes keep their width and the preview takes the rest; beside it the
+    // column's height is shared.
+    Spl_RightBottom->setStretchFactor(0, beside ? 1 : 0);
+    Spl_RightBottom->setStretchFactor(1, 1);
+    Pnl_RightBottom->setMinimumHeight(beside ? 0 : kLowerPanelsLeastHeight);
+}
+
 void TFrm_Main::applyLayout(int layout)
 {
-    if (layout < 1 || layout > 5)
+    if (layout < 1 || layout > kLayoutCount)
         return;
     const LayoutPlan& plan = kLayouts[layout - 1];
-    const int leftWidth = leftColumnWidth();
+    const bool beside = layoutPlacesPanelsBeside(layout);
+    m_layout = layout;
+    if (QAction* mark = findChild<QAction*>(QStringLiteral("View%1").arg(layout) + u'1'))
+        mark->setChecked(true);
 
+    arrangeLowerPanels(beside);
     Pnl_MainLeft->setVisible(plan.left);
     reminderPanel->setVisible(plan.reminders);
     Pnl_RightBottom->setVisible(plan.lowerRight);
     notesPanel->setVisible(plan.notes);
     previewPanel->setVisible(plan.preview);
     Pnl_MainRight->setVisible(true);
+    // Shown and hidden panels change the splitters' sizes only once laid out.
+    if (QLayout* l = centralWidget()->layout())
+        l->activate();
 
-    setFirstSize(Spl_MainLeft, leftWidth);
-    setLastSize(Spl_LeftBottom, kLayoutReminderHeight);
-    setLastSize(Spl_Right, kLayoutLowerRightHeight);
-    setFirstSize(Spl_RightBottom, kLayoutNotesWidth);
+    setFirstSize(Spl_MainLeft, leftColumnWidth());
+    // The reminders take their designed height, more where their rows need it, but the tree
+    // keeps at least 45 % of the column.
+    const int reminders = qMax(kLayoutReminderHeight,
+                               heightForRows(reminderPanel, reminderPanel->GD_AlterList, kLayoutListRows));
+    setLastSize(Spl_LeftBottom, qMin(reminders, extent(Spl_LeftBottom) * 11 / 20));
+    if (beside) {
+        const int width = qMax(kLayoutNotesWidth, Pnl_RightBottom->minimumSizeHint().width());
+        setLastSize(Spl_Right, width);
+        const int notes = qMax(int(extent(Spl_RightBottom) * kBesideNotesShare),
+                               heightForRows(notesPanel, notesPanel->GD_ActiveList, kLayoutListRows));
+        setFirstSize(Spl_RightBottom, qMin(notes, extent(Spl_RightBottom) / 2));
+    } else {
+        // The splitter keeps the list at its 15 rows; the lower panels get what is left of
+        // their designed height.
+        setLastSize(Spl_Right, qMax(kLayoutLowerRightHeight,
+                                    heightForRows(notesPanel, notesPanel->GD_ActiveList, kLayoutListRows)));
+        setFirstSize(Spl_RightBottom, kLayoutNotesWidth);
+    }
 }
 
 void TFrm_Main::View11Click() { applyLayout(1); }
@@ -230,5 +299,6 @@ void TFrm_Main::View21Click() { applyLayout(2); }
 void TFrm_Main::View31Click() { applyLayout(3); }
 void TFrm_Main::View41Click() { applyLayout(4); }
 void TFrm_Main::View51Click() { applyLayout(5); }
+void TFrm_Main::View61Click() { applyLayout(6); }
 
 } // namespace vlm

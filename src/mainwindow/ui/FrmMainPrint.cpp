@@ -1,6 +1,6 @@
 // The main window's print commands and the card preview: the Print drop-down, the report
-// design entries of the Tools menu, the preview drawn at start-up and after a click in the card
-// list, and the card image following the current card.
+// design entries of the Tools menu, the preview of the card list's current card, and the card
+// image following it.
 
 #include "foundation/DataSet.h"
 #include "reports/ui/ReportCommands.h"
@@ -33,8 +33,10 @@ void TFrm_Main::connectPrintCommands()
 
     previewPanel->setCardList(cardListPanel->Ads_BCardList);
     previewPanel->setImageRows(Ads_BCImage, [this] { return cardListPanel->isOpen() && !cardListPanel->isEmpty(); });
-    // Only a click draws the preview again; moving through the list by other means leaves it.
-    connect(cardListPanel->Grid_BCList, &QTableView::clicked, previewPanel, &PreviewPanel::redrawPreview);
+    // The preview shows the list's current card whatever moved it, and nothing once the list is
+    // empty: a card found, edited, deleted or gone with an initialized database never stays.
+    connect(cardListPanel, &CardListPanel::currentCardChanged, previewPanel, &PreviewPanel::showCurrentCard);
+    connect(cardListPanel, &CardListPanel::listEmptied, previewPanel, &PreviewPanel::showCurrentCard);
 }
 
 void TFrm_Main::loadCardPreview() { previewPanel->loadPreviewTemplate(0); }

@@ -3,6 +3,7 @@
 #include "cards/JpegCodec.h"
 #include "cards/ui/FrmImgView.h"
 #include "foundation/DataSet.h"
+#include "foundation/DataSetModel.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PanelParts.h"
@@ -20,6 +21,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +32,41 @@ const QString kInfo = QStringLiteral("Information");
 constexpr double kZoomInFactor = 1.2;
 constexpr double kZoomOutFactor = 0.8;
 constexpr int kImageWidth = 312;
+
+// A card holds a few lines of each field: the preview is given at most this much of a value, so
+// that a value of a megabyte is not laid out every time its card becomes current.
+constexpr int kPreviewTextLength = 2000;
+
+// A source whose texts are cut to what the preview can show.
+class ShownTextSource : public ReportDataSource {
+public:
+    explicit ShownTextSource(std::shared_ptr<const ReportDataSource> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    int recordCount() const override { return m_inner->recordCount(); }
+    int fieldCount() const override { return m_inner->fieldCount(); }
+    int fieldIndex(const QString& field) const override { return m_inner->fieldIndex(field); }
+    QStringList fieldNames() const override { return m_inner->fieldNames(); }
+    QVariant value(int record, int field) const override
+    {
+        QVariant v = m_inner->value(record, field);
+        if (v.typeId() == QMetaType::QString && v.toString().size() > kPreviewTextLength)
+            return DataSetModel::shownText(v.toString(), kPreviewTextLength);
+        return v;
+    }
+
+private:
+    std::shared_ptr<const ReportDataSource> m_inner;
+};
+
+ReportData previewData(const DataSet& cardList)
+{
+    ReportData data;
+    data.add(currentCardDataSetName(), std::make_shared<ShownTextSource>(currentRowSource(cardList)));
+    data.add(listedCardsDataSetName(), std::make_shared<ShownTextSource>(listedRowsSource(cardList)));
+    return data;
+}
 
 // A tool strip in the look of the panels' heading strips, its controls from the left.
 QWidget* makeStrip(const QString& objectName, QWidget* parent, QHBoxLayout** row)
@@ -87,6 +124,10 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("Pnl_RightBottomRight"));
+    m_redraw = new QTimer(this);
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(0);
+    connect(m_redraw, &QTimer::timeout, this, &PreviewPanel::redrawPreview);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -225,13 +266,22 @@ void PreviewPanel::loadPreviewTemplate(int choice)
 
 void PreviewPanel::drawPreview()
 {
-    ReportData cards;
-    if (m_cardList)
-        cards = cardReportData(*m_cardList);
-    auto report = std::make_shared<const PreparedReport>(m_template, cards, Services::clock().now().date());
+    m_redraw->stop();
+    // No current card, nothing drawn: a card that is gone must not stay in sight.
+    const bool hasCard = m_cardList && m_cardList->isOpen() && !m_cardList->isEmpty();
+    auto report = hasCard
+        ? std::make_shared<const PreparedReport>(m_template, previewData(*m_cardList), Services::clock().now().date())
+        : std::make_shared<const PreparedReport>();
     m_report = report;
     frxPreview1->setReport(report);
     frxPreview1->setMessage(m_loadError);
+}
+
+void PreviewPanel::showCurrentCard()
+{
+    // Drawn once the list has settled: a reload that then finds the card again, or a key held
+    // down, draws once.
+    m_redraw->start();
 }
 
 void PreviewPanel::redrawPreview()
@@ -269,6 +319,7 @@ void PreviewPanel::CB_BCTempletChange(int index)
 
 void PreviewPanel::SpeedButton9Click()
 {
+    // The designer works on the cards as they are, whole.
     ReportData cards;
     if (m_cardList)
         cards = cardReportData(*m_cardList);

@@ -2,10 +2,9 @@
 // Lower right corner of the main window: the page control with the card preview ("Card Info")
 // and the card's scanned image ("Card Image").
 //
-// "Card Info" draws the current card with one of five preview templates, at a zoom the user
-// sets or fitted to the page ("Strecth"), and prints it. The preview keeps the card it drew
-// until it is drawn again: at start-up, when another template is chosen, and when the user
-// clicks a cell of the card list.
+// "Card Info" draws the current card of the list with one of five preview templates, at a zoom
+// the user sets or fitted to the page ("Strecth"), and prints it. It follows the list: a move,
+// a search, a reload after an edit and an emptied list (nothing drawn) all show at once.
 //
 // "Card Image" shows the picture of the current card's image row, turns it a quarter either
 // way (storing the turned picture at once), saves it as a JPEG file and opens it in the image
@@ -23,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QPrinter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 namespace vlm {
@@ -66,8 +66,12 @@ public:
     void loadPreviewTemplate(int choice);
     // Draws the current card again with the loaded template.
     void drawPreview();
-    // The same after a click in the card list: a failure leaves the old preview.
+    // The same, where a failure leaves the old preview (a move in the list is no place for an
+    // error message).
     void redrawPreview();
+    // Draws the list's current card (nothing when the list has none) as soon as the list has
+    // settled; several calls in a row draw once.
+    void showCurrentCard();
     // Templates the report designer saved: when the preview's own is among them, it is read
     // again for the next drawing (the preview shown stays until then).
     void templatesSaved(const QStringList& files);
@@ -138,6 +142,7 @@ private:
     QString m_templatePath;
     QString m_loadError;
     std::shared_ptr<const PreparedReport> m_report;
+    QTimer* m_redraw = nullptr;
     std::unique_ptr<QPrinter> m_printer;
 };
 
