@@ -175,7 +175,24 @@ BackupCheck checkBackup(const QString& path, const QString& key, QString* reason
     }
 }
 
-QString shippedDatabaseKey() { return QStringLiteral(VLM_SHIPPED_DATABASE_KEY); }
+QString shippedDeployFile(const QString& appFolder)
+{
+    return QDir(appFolder).filePath(QStringLiteral("Resource/deploy.shipped.ini"));
+}
+
+std::optional<QString> shippedDatabaseKey(const QString& appFolder)
+{
+    std::optional<QString> key;
+    try {
+        key = readDeployValue(shippedDeployFile(appFolder), kDeploySection, kPasswordKey);
+    } catch (const DbError&) {
+        // Only one more key to try: a copy that cannot be read leaves the others and the key question.
+        return std::nullopt;
+    }
+    if (key && key->isEmpty())
+        return std::nullopt;
+    return key;
+}
 
 std::optional<QString> knownBackupKey(const QString& appFolder, const QString& path, BackupCheck* check)
 {
@@ -185,8 +202,8 @@ std::optional<QString> knownBackupKey(const QString& appFolder, const QString& p
     } catch (const DbError&) {
         // Without a key of this installation only the shipped one is left to try.
     }
-    if (!keys.contains(shippedDatabaseKey()))
-        keys << shippedDatabaseKey();
+    if (const std::optional<QString> shipped = shippedDatabaseKey(appFolder); shipped && !keys.contains(*shipped))
+        keys << *shipped;
     for (const QString& key : keys) {
         const BackupCheck result = checkBackup(path, key);
         if (result == BackupCheck::WrongKey)
@@ -230,7 +247,7 @@ bool looksLikeEncryptedDatabase(const QString& path)
 QString ownFileNamedBy(const QString& appFolder, const QString& path)
 {
     const QString database = TDM_VLMA::databaseFile(appFolder);
-    QStringList own{deployFile(appFolder), pendingKeyFile(appFolder), database,
+    QStringList own{deployFile(appFolder), pendingKeyFile(appFolder), shippedDeployFile(appFolder), database,
                     DatabaseLock::lockFilePath(appFolder), restoreStagingFile(appFolder),
                     settingsFileFor(QDir(appFolder).filePath(QStringLiteral("vlm"))),
                     QDir(appFolder).filePath(QStringLiteral("vlm")),
@@ -238,7 +255,7 @@ QString ownFileNamedBy(const QString& appFolder, const QString& path)
     own << journalFilesOf(database);
     for (const QString& file : own)
         if (sameFile(path, file))
-            return QFileInfo(file).fileName();
+            return QDir(appFolder).relativeFilePath(file);
     return QString();
 }
 

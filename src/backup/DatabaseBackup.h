@@ -23,11 +23,17 @@ bool isValidBackup(const QString& path, const QString& key, QString* reason = nu
 enum class BackupCheck { Valid, WrongKey, NotBackup };
 BackupCheck checkBackup(const QString& path, const QString& key, QString* reason = nullptr);
 
-// The key the build encrypts the shipped database with (the one every installation starts with).
-QString shippedDatabaseKey();
+// Resource/deploy.shipped.ini in appFolder: the deploy.ini as the build ships it, copied anew by
+// every build. Unlike deploy.ini it is never changed by the program.
+QString shippedDeployFile(const QString& appFolder);
+
+// The key the build encrypts the shipped database with (the one every installation starts
+// with), as DatabasePassword of section [Deployment] in shippedDeployFile(appFolder). nullopt
+// when that file is missing, cannot be read or sets no key: there is no shipped key to try then.
+std::optional<QString> shippedDatabaseKey(const QString& appFolder);
 
 // The key that opens the backup at path among the ones this program knows: this installation's
-// (appFolder's) and the shipped one. nullopt when neither opens it; *check then says whether the
+// (appFolder's) and the shipped one (shippedDatabaseKey, when there is one). nullopt when neither opens it; *check then says whether the
 // file is no backup at all (NotBackup) or opens with none of the keys (WrongKey).
 std::optional<QString> knownBackupKey(const QString& appFolder, const QString& path, BackupCheck* check = nullptr);
 
@@ -37,8 +43,9 @@ std::optional<QString> knownBackupKey(const QString& appFolder, const QString& p
 bool looksLikeEncryptedDatabase(const QString& path);
 
 // The program's own file that path names (through any path, link or second name of the same
-// file), as its name in the program folder; empty when it names none. Such a file may never be
-// replaced by a backup or a saved key: deploy.ini holds the only copy of the database key.
+// file), as its path in the program folder ("deploy.ini", "Resource/deploy.shipped.ini"); empty
+// when it names none. Such a file may never be replaced by a backup or a saved key: deploy.ini
+// holds the only copy of the database key, Resource/deploy.shipped.ini the shipped one.
 QString ownFileNamedBy(const QString& appFolder, const QString& path);
 
 // Writes the database key of appFolder to target as a deploy.ini of its own (section

@@ -13,6 +13,7 @@
 #include "foundation/Database.h"
 #include "foundation/DatabaseLock.h"
 #include "foundation/DatabaseMaker.h"
+#include "foundation/Deployment.h"
 #include "foundation/MainProgramLink.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "support/ScriptedServices.h"
@@ -552,19 +553,35 @@ private Q_SLOTS:
     }
 
     // A backup of another installation (or of this one before its first start) is restored and
-    // gets this installation's key, so the main program opens it.
+    // gets this installation's key, so the main program opens it. The shipped key is known from
+    // Resource/deploy.shipped.ini as the build lays it out; without that file it is asked for.
     void restoreFromAnotherInstallation_data()
     {
-        QTest::addColumn<QString>("backupKey");
+        QTest::addColumn<QString>("backupKey"); // empty: the shipped key
+        QTest::addColumn<bool>("shippedIni");   // Resource/deploy.shipped.ini in the program folder
         QTest::addColumn<bool>("asked");
-        QTest::newRow("the shipped key") << shippedDatabaseKey() << false;
-        QTest::newRow("another installation's key, given") << "key-of-another-installation" << true;
+        QTest::newRow("the shipped key") << QString() << true << false;
+        QTest::newRow("the shipped key, its file missing: given") << QString() << false << true;
+        QTest::newRow("another installation's key, given") << "key-of-another-installation" << true << true;
     }
     void restoreFromAnotherInstallation()
     {
         QFETCH(QString, backupKey);
+        QFETCH(bool, shippedIni);
         QFETCH(bool, asked);
         const QString folder = makeProgramFolder(root(), "app", {"Ames", "Bode"});
+        // The build's copy of the shipped deploy.ini, with the key the shipped database is made with.
+        const QString builtIni = kAppDir + "/Resource/deploy.shipped.ini";
+        const std::optional<QString> shipped = readDeployValue(builtIni, kDeploySection, kPasswordKey);
+        QVERIFY2(shipped && !shipped->isEmpty(), qPrintable(builtIni));
+        QCOMPARE(shipped, readDeployValue(QStringLiteral(VLM_SOURCE_DIR "/resources/deploy/deploy.ini"), kDeploySection,
+                                           kPasswordKey));
+        if (backupKey.isEmpty())
+            backupKey = *shipped;
+        if (shippedIni) {
+            QVERIFY(QDir().mkpath(folder + "/Resource"));
+            QVERIFY(QFile::copy(builtIni, shippedDeployFile(folder)));
+        }
         const QString file = root() + "/from elsewhere.vlm";
         makeCards(file, {"Xu", "Yates"}, backupKey);
         const QByteArray backup = readAll(file);

@@ -274,6 +274,10 @@ private Q_SLOTS:
             QTest::addRow("%s over VLM.ini", command) << c << "VLM.ini" << "VLM.ini";
             QTest::addRow("%s over vlm", command) << c << "vlm" << "vlm";
             QTest::addRow("%s over basekeep", command) << c << "basekeep" << "basekeep";
+            QTest::addRow("%s over the shipped deploy.ini", command)
+                << c << "Resource/deploy.shipped.ini" << "Resource/deploy.shipped.ini";
+            QTest::addRow("%s over the shipped deploy.ini through a roundabout path", command)
+                << c << "Backup/../Resource/deploy.shipped.ini" << "Resource/deploy.shipped.ini";
             QTest::addRow("%s over deploy.ini through a roundabout path", command)
                 << c << "Backup/../deploy.ini" << "deploy.ini";
             QTest::addRow("%s over deploy.ini through a linked folder", command)
@@ -290,7 +294,8 @@ private Q_SLOTS:
         const QString folder = m_folder->path();
         QVERIFY(writeFile(m_folder->filePath("deploy.ini"), "[Deployment]\nDatabasePassword=" + kKey.toUtf8() + "\n"));
         makeCards(m_folder->filePath("VLMDB.vlm"), {"Ames"});
-        for (const char* name : {"VLM.ini", "vlm", "basekeep"})
+        QVERIFY(QDir().mkpath(m_folder->filePath("Resource")));
+        for (const char* name : {"VLM.ini", "vlm", "basekeep", "Resource/deploy.shipped.ini"})
             QVERIFY(writeFile(m_folder->filePath(name), QByteArray("own file ") + name));
         QVERIFY(QDir().mkpath(m_folder->filePath("Backup")));
         QVERIFY(QFile::link(folder, m_folder->filePath("Backup/linked")));
@@ -298,7 +303,7 @@ private Q_SLOTS:
                        QFile::encodeName(m_folder->filePath("Backup/hard.ini")).constData())
                 == 0);
         QMap<QString, QByteArray> before;
-        for (const char* name : {"deploy.ini", "VLMDB.vlm", "VLM.ini", "vlm", "basekeep"})
+        for (const char* name : {"deploy.ini", "VLMDB.vlm", "VLM.ini", "vlm", "basekeep", "Resource/deploy.shipped.ini"})
             before[name] = readAll(m_folder->filePath(name));
         const QString path = QDir(folder).filePath(target);
 
@@ -347,12 +352,44 @@ private Q_SLOTS:
         QCOMPARE(readDeployValue(file, kDeploySection, kPasswordKey).value_or(QString()), kKey);
     }
 
-    // A backup of another installation: this installation's key and the shipped one are tried,
-    // then the key is asked for (typed, or read from that installation's deploy.ini or a saved
+    // The shipped key is read from the program folder when asked for; a folder without it (or
+    // with a copy that cannot be read) has no shipped key, and no error.
+    void shippedKeyComesFromTheProgramFolder_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // Resource/deploy.shipped.ini; null: missing
+        QTest::addColumn<QVariant>("key");   // null: no shipped key
+        QTest::newRow("shipped deploy.ini") << QByteArray("; shipped\n[Deployment]\nDatabasePassword=abc=d \nKeyOrigin=shipped\n")
+                                            << QVariant("abc=d ");
+        QTest::newRow("file missing") << QByteArray() << QVariant();
+        QTest::newRow("no key") << QByteArray("[Deployment]\nKeyOrigin=shipped\n") << QVariant();
+        QTest::newRow("empty key") << QByteArray("[Deployment]\nDatabasePassword=\n") << QVariant();
+        QTest::newRow("key of another section") << QByteArray("[Other]\nDatabasePassword=x\n") << QVariant();
+        QTest::newRow("not text") << QByteArray("[Deployment]\nDatabasePassword=\xC3\x28\n") << QVariant();
+    }
+    void shippedKeyComesFromTheProgramFolder()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QVariant, key);
+        // This installation's own key never stands in for the shipped one.
+        QVERIFY(writeFile(m_folder->filePath("deploy.ini"), "[Deployment]\nDatabasePassword=" + kKey.toUtf8() + "\n"));
+        if (!ini.isNull()) {
+            QVERIFY(QDir().mkpath(m_folder->filePath("Resource")));
+            QVERIFY(writeFile(shippedDeployFile(m_folder->path()), ini));
+        }
+        QCOMPARE(shippedDeployFile(m_folder->path()), m_folder->filePath("Resource/deploy.shipped.ini"));
+        const std::optional<QString> shipped = shippedDatabaseKey(m_folder->path());
+        QCOMPARE(shipped.has_value(), key.isValid());
+        if (shipped)
+            QCOMPARE(*shipped, key.toString());
+    }
+
+    // A backup of another installation: this installation's key and the shipped one (from
+    // Resource/deploy.shipped.ini) are tried, then the key is asked for (typed, or read from that installation's deploy.ini or a saved
     // key file) and the restored database gets this installation's key.
     void restoreOfAnotherInstallationsBackup_data()
     {
-        QTest::addColumn<QString>("backup"); // "this", "shipped", "other", "text"
+        // "this", "shipped", "shipped, no file" (Resource/deploy.shipped.ini missing), "other", "text"
+        QTest::addColumn<QString>("backup");
         QTest::addColumn<QString>("how");    // how the key is given when asked
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("restored");
@@ -361,6 +398,7 @@ private Q_SLOTS:
         const QString wrong = "This key does not open the backup <file>.";
         QTest::newRow("this installation's key") << "this" << "none" << done << true;
         QTest::newRow("the shipped key") << "shipped" << "none" << done << true;
+        QTest::newRow("the shipped key, its file missing: typed") << "shipped, no file" << "typed" << done << true;
         QTest::newRow("typed, Enter") << "other" << "typed" << done << true;
         QTest::newRow("read from its deploy.ini") << "other" << "deploy.ini" << done << true;
         QTest::newRow("read from a saved key file") << "other" << "key file" << done << true;
@@ -389,16 +427,21 @@ private Q_SLOTS:
         QVERIFY(writeFile(other.filePath("deploy.ini"), "; theirs\n[Deployment]\nDatabasePassword=" + otherKey.toUtf8()
                                                             + "\nKeyOrigin=installation\n"));
         const QString file = other.filePath("cards.vlm");
-        if (backup == "text") {
-            QVERIFY(writeFile(file, QByteArray("Ames;Bode\n").repeated(800)));
-        } else {
-            // The shipped key as the shipped deploy.ini has it.
-            const QString shipped = readDeployValue(QStringLiteral(VLM_SOURCE_DIR "/resources/deploy/deploy.ini"),
-                                                    kDeploySection, kPasswordKey)
-                                        .value_or(QString());
-            QCOMPARE(shippedDatabaseKey(), shipped);
-            makeCards(file, {"Xu", "Yates"}, backup == "this" ? kKey : backup == "shipped" ? shipped : otherKey);
+        // The shipped key as the shipped deploy.ini has it, laid out in the program folder as the
+        // build does.
+        const QString shippedSource = QStringLiteral(VLM_SOURCE_DIR "/resources/deploy/deploy.ini");
+        const QString shipped = readDeployValue(shippedSource, kDeploySection, kPasswordKey).value_or(QString());
+        QVERIFY(!shipped.isEmpty());
+        if (backup != "shipped, no file") {
+            QVERIFY(QDir().mkpath(m_folder->filePath("Resource")));
+            QVERIFY(QFile::copy(shippedSource, shippedDeployFile(m_folder->path())));
+            QCOMPARE(shippedDatabaseKey(m_folder->path()), std::optional<QString>(shipped));
         }
+        const QString backupKey = backup == "this" ? kKey : backup.startsWith("shipped") ? shipped : otherKey;
+        if (backup == "text")
+            QVERIFY(writeFile(file, QByteArray("Ames;Bode\n").repeated(800)));
+        else
+            makeCards(file, {"Xu", "Yates"}, backupKey);
         const QByteArray backupBytes = readAll(file);
         const QString keyFile = other.filePath("saved key.ini");
         QVERIFY(saveDatabaseKey(other.path(), keyFile));
@@ -409,7 +452,7 @@ private Q_SLOTS:
         const auto watching = onKeyWindow([&](TFrm_BackupKey* k) {
             asked = true;
             if (how == "typed") {
-                QTest::keyClicks(k->Edt_Key, otherKey);
+                QTest::keyClicks(k->Edt_Key, backupKey);
                 QTest::keyClick(k->Edt_Key, Qt::Key_Return);
             } else if (how == "deploy.ini" || how == "key file") {
                 prompts().fileNames << (how == "deploy.ini" ? other.filePath("deploy.ini") : keyFile);
