@@ -147,10 +147,39 @@ double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
     return s;
 }
 
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// The first search of a connection makes the in-memory copy of the searched columns (the
+// program makes it once the main window shows): timed, and its memory measured, apart.
+void makeSearchCopy(benchmark::State& state, Database& db)
+{
+    static std::map<Database*, std::pair<double, double>> made; // ms, MiB
+    auto it = made.find(&db);
+    if (it == made.end()) {
+        const long before = statusKiB("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        CardList::prepareQuickFind(db);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        it = made.emplace(&db, std::make_pair(ms, double(statusKiB("VmRSS:") - before) / 1024.0)).first;
+    }
+    state.counters["copy_build_ms"] = it->second.first;
+    state.counters["copy_MiB"] = it->second.second;
+}
+
 void quickFind(benchmark::State& state, const QString& word)
 {
     const int n = int(state.range(0));
     Database& db = openBench(n);
+    makeSearchCopy(state, db);
     DataSet ds(db);
     DataSetModel model(&ds);
     model.setIncremental(true);
@@ -169,6 +198,8 @@ void quickFind(benchmark::State& state, const QString& word)
     state.counters["rows"] = ds.recordCount();
     state.counters["builtin_like_ms"] = builtin * 1000 / double(state.iterations());
     state.counters["ours_stepped_ms"] = oursStepped * 1000 / double(state.iterations());
+    // The goals: the load (first screen) under 50 ms for a common word and the whole list under
+    // 20 ms for a rare one, and at least ten times faster than the built-in LIKE.
     state.counters["load_over_builtin"] = ours / builtin;
     state.counters["stepped_over_builtin"] = oursStepped / builtin;
 }

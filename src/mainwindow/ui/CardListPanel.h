@@ -101,6 +101,7 @@ private:
 
     CardQuery m_query;
     bool m_syncing = false;
+    bool m_quickFindPrepared = false;
 };
 
 } // namespace vlm
