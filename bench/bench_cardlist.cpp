@@ -184,9 +184,14 @@ void quickFind(benchmark::State& state, const QString& word)
     DataSetModel model(&ds);
     model.setIncremental(true);
     const CardQuery q = CardList::quickFind(word);
-    double ours = 0, oursStepped = 0, builtin = 0;
+    double ours = 0, oursStepped = 0, builtin = 0, search = 0;
     int builtinRows = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // The search in the copy alone, without ordering or reading a row.
+        benchmark::DoNotOptimize(db.scalar(QStringLiteral("select count(*) from BusinessCard a") + q.condition, q.params));
+        search += double(t.nsecsElapsed()) / 1e9;
         const double s = loadSeconds(ds, q);
         state.SetIterationTime(s);
         ours += s;
@@ -198,6 +203,7 @@ void quickFind(benchmark::State& state, const QString& word)
     state.counters["rows"] = ds.recordCount();
     state.counters["builtin_like_ms"] = builtin * 1000 / double(state.iterations());
     state.counters["ours_stepped_ms"] = oursStepped * 1000 / double(state.iterations());
+    state.counters["count_ms"] = search * 1000 / double(state.iterations());
     // The goals: the load (first screen) under 50 ms for a common word and the whole list under
     // 20 ms for a rare one, and at least ten times faster than the built-in LIKE.
     state.counters["load_over_builtin"] = ours / builtin;
