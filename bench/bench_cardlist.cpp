@@ -164,6 +164,9 @@ void makeSearchCopy(benchmark::State& state, Database& db)
     static std::map<Database*, std::pair<double, double>> made; // ms, MiB
     auto it = made.find(&db);
     if (it == made.end()) {
+        // Every card page read once first, so that the engine's page cache is not counted.
+        db.scalar(QStringLiteral("select count(*) from BusinessCard a") + CardList::quickFindOrCondition(),
+                  {{QStringLiteral("@Pattern"), QStringLiteral("%\u0001%")}});
         const long before = statusKiB("VmRSS:");
         QElapsedTimer t;
         t.start();

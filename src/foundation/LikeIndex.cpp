@@ -150,12 +150,14 @@ public:
     }
 
 private:
+    // 16 bytes a row: 1.6 MB at 100,000 cards beside the text itself.
     struct Entry {
         qint64 rowid;
         quint32 offset;
-        quint32 length;
-        bool live;
+        quint32 length : 31;
+        quint32 live : 1;
     };
+    static_assert(sizeof(Entry) == 16);
 
     static qint64 dataVersion(sqlite3* db)
     {
@@ -202,7 +204,7 @@ private:
 
     void appendRow(sqlite3_stmt* st)
     {
-        Entry e{sqlite3_column_int64(st, 0), quint32(m_block.size()), 0, true};
+        Entry e{sqlite3_column_int64(st, 0), quint32(m_block.size()), 0, 1};
         for (int c = 1; c <= int(m_columns.size()); ++c) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             if (!text)
@@ -248,7 +250,7 @@ private:
             return false;
         for (qint64 rowid : m_dirty) {
             if (Entry* old = find(rowid)) {
-                old->live = false;
+                old->live = 0;
                 m_dead += old->length;
                 m_position.erase(rowid);
             }
