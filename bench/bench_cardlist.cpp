@@ -147,17 +147,54 @@ double builtinLikeSeconds(const QString& path, const CardQuery& q, int* rows)
     return s;
 }
 
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// The first search of a connection makes the in-memory copy of the searched columns (the
+// program makes it once the main window shows): timed, and its memory measured, apart.
+void makeSearchCopy(benchmark::State& state, Database& db)
+{
+    static std::map<Database*, std::pair<double, double>> made; // ms, MiB
+    auto it = made.find(&db);
+    if (it == made.end()) {
+        // Every card page read once first, so that the engine's page cache is not counted.
+        db.scalar(QStringLiteral("select count(*) from BusinessCard a") + CardList::quickFindOrCondition(),
+                  {{QStringLiteral("@Pattern"), QStringLiteral("%\u0001%")}});
+        const long before = statusKiB("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        CardList::prepareQuickFind(db);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        it = made.emplace(&db, std::make_pair(ms, double(statusKiB("VmRSS:") - before) / 1024.0)).first;
+    }
+    state.counters["copy_build_ms"] = it->second.first;
+    state.counters["copy_MiB"] = it->second.second;
+}
+
 void quickFind(benchmark::State& state, const QString& word)
 {
     const int n = int(state.range(0));
     Database& db = openBench(n);
+    makeSearchCopy(state, db);
     DataSet ds(db);
     DataSetModel model(&ds);
     model.setIncremental(true);
     const CardQuery q = CardList::quickFind(word);
-    double ours = 0, oursStepped = 0, builtin = 0;
+    double ours = 0, oursStepped = 0, builtin = 0, search = 0;
     int builtinRows = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // The search in the copy alone, without ordering or reading a row.
+        benchmark::DoNotOptimize(db.scalar(QStringLiteral("select count(*) from BusinessCard a") + q.condition, q.params));
+        search += double(t.nsecsElapsed()) / 1e9;
         const double s = loadSeconds(ds, q);
         state.SetIterationTime(s);
         ours += s;
@@ -169,6 +206,9 @@ void quickFind(benchmark::State& state, const QString& word)
     state.counters["rows"] = ds.recordCount();
     state.counters["builtin_like_ms"] = builtin * 1000 / double(state.iterations());
     state.counters["ours_stepped_ms"] = oursStepped * 1000 / double(state.iterations());
+    state.counters["count_ms"] = search * 1000 / double(state.iterations());
+    // The goals: the load (first screen) under 50 ms for a common word and the whole list under
+    // 20 ms for a rare one, and at least ten times faster than the built-in LIKE.
     state.counters["load_over_builtin"] = ours / builtin;
     state.counters["stepped_over_builtin"] = oursStepped / builtin;
 }

@@ -14,6 +14,7 @@
 #include "foundation/ui/VlmApplication.h"
 #include "mainwindow/ui/FrmMain.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,15 +174,83 @@ int startMainProgram(const StartOptions& options)
     return options.checkStart && StartCheckPrompts::failed ? 1 : status;
 }
 
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    // Help and version are our own options, not Qt's: its help option would also offer
+    // --help-all with toolkit options that this program does not take.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show these options and end."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version and end."));
+    const QCommandLineOption checkStart(QStringLiteral("check-start"),
+                                        QStringLiteral("Show the main window, report timings and end."));
+    const QCommandLineOption install(QStringLiteral("install-desktop-entry"),
+                                     QStringLiteral("Add Velmora to your application menu and end."));
+    const QCommandLineOption remove(QStringLiteral("remove-desktop-entry"),
+                                    QStringLiteral("Take Velmora out of your application menu and end."));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velmora keeps business cards and the contacts that go with them."));
+    parser.addOptions({help, version, checkStart, install, remove});
+
+    CommandLine out;
+    const QString program = arguments.isEmpty() ? QStringLiteral("vlm") : arguments.first();
+    const auto refuse = [&out](const QString& why) {
+        out.action = CommandLine::Action::Refuse;
+        out.text = QStringLiteral("vlm: %1\nTry 'vlm --help' for the options it takes.\n").arg(why);
+        return out;
+    };
+    if (!parser.parse(arguments.isEmpty() ? QStringList{program} : arguments))
+        return refuse(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    if (parser.isSet(help)) {
+        out.action = CommandLine::Action::Help;
+        // The usage line names the program as it is called everywhere, whatever its path.
+        const QString text = parser.helpText();
+        out.text = QStringLiteral("Usage: vlm [option]") + text.mid(text.indexOf(u'\n'));
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.action = CommandLine::Action::Version;
+        out.text = QStringLiteral("Velmora " VLM_VERSION "\n");
+        return out;
+    }
+    const int commands = int(parser.isSet(install)) + int(parser.isSet(remove)) + int(parser.isSet(checkStart));
+    if (commands > 1)
+        return refuse(QStringLiteral("Give only one of --check-start, --install-desktop-entry and "
+                                     "--remove-desktop-entry."));
+    out.action = parser.isSet(install)  ? CommandLine::Action::InstallDesktopEntry
+        : parser.isSet(remove)          ? CommandLine::Action::RemoveDesktopEntry
+        : parser.isSet(checkStart)      ? CommandLine::Action::CheckStart
+                                        : CommandLine::Action::Run;
+    return out;
+}
+
 int vlmMain(int argc, char** argv)
 {
     sinceStart().start();
     // Out of the environment before anything can start another program.
     environmentKey();
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--install-desktop-entry" || arg == "--remove-desktop-entry")
-            return desktopEntryCommand(argc, argv, arg == "--install-desktop-entry");
+    // The options are read before any application object is made, so that help, the version and
+    // a refused option need no display and never show a window.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine command = parseCommandLine(arguments);
+    switch (command.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(qPrintable(command.text), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(qPrintable(command.text), stderr);
+        return 2;
+    case CommandLine::Action::InstallDesktopEntry:
+    case CommandLine::Action::RemoveDesktopEntry:
+        return desktopEntryCommand(argc, argv, command.action == CommandLine::Action::InstallDesktopEntry);
+    case CommandLine::Action::CheckStart:
+    case CommandLine::Action::Run:
+        break;
     }
     VlmApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -192,7 +261,7 @@ int vlmMain(int argc, char** argv)
     StartOptions options;
     options.appFolder = programFolder();
     options.programPath = programFile();
-    options.checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
+    options.checkStart = command.action == CommandLine::Action::CheckStart;
     if (options.checkStart)
         Services::setPrompts(std::make_unique<StartCheckPrompts>());
     return startMainProgram(options);

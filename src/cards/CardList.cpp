@@ -84,17 +84,24 @@ CardQuery forItem(int itemId)
 
 CardQuery quickFind(const QString& text)
 {
-    // One call a row that tries the columns in turn: the same cards as "c1 like @Pattern or
-    // c2 like @Pattern ...", without a function call for every column.
+    // The cards come from the in-memory copy of the searched columns (likeindex), the same
+    // cards as "c1 like @Pattern or c2 like @Pattern ..." without reading every row.
     QStringList columns;
     for (const char* c : kQuickFindColumns)
         columns.append(QLatin1String(c));
     CardQuery q;
-    q.condition = QStringLiteral(" where anylike(@Pattern, ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(") order by card_id");
+    q.condition = QStringLiteral(" where a.Ids in (select id from likeindex where pattern=@Pattern and source='BusinessCard:")
+        + columns.join(QLatin1Char(',')) + QStringLiteral("') order by card_id");
     q.params.insert(QStringLiteral("@Pattern"),
                     text.isEmpty() ? QStringLiteral("%") : QStringLiteral("%") + text + QStringLiteral("%"));
     return q;
+}
+
+void prepareQuickFind(Database& db)
+{
+    // A search for a character no card holds: the copy is made, and nothing else is read.
+    const CardQuery q = quickFind(QStringLiteral("\u0001"));
+    db.scalar(QStringLiteral("select count(*) from BusinessCard a") + q.condition, q.params);
 }
 
 QString quickFindOrCondition()

@@ -60,6 +60,9 @@ QString searchTextTooLong();
 // Every card, those in the trash box too, with any of 21 columns like %text% (letter case
 // ignored); '%' and '_' typed by the user are wildcards. Ordered by card number.
 CardQuery quickFind(const QString& text);
+// Makes the in-memory copy that quick find searches, if not made yet (about half a second at
+// 100,000 cards), so that the first search answers at once too.
+void prepareQuickFind(Database& db);
 // The same search written as one LIKE a column joined by OR (for comparisons).
 QString quickFindOrCondition();
 

@@ -1,5 +1,7 @@
 #include "foundation/LikeFunction.h"
 
+#include "foundation/LikeIndex.h"
+
 #include <QChar>
 
 #include <sqlcipher/sqlite3.h>
@@ -376,12 +378,61 @@ bool registerLikeFunction(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_function(db, "like", 2, flags, nullptr, likeSql, nullptr, nullptr) == SQLITE_OK
         && sqlite3_create_function(db, "like", 3, flags, nullptr, likeSql, nullptr, nullptr) == SQLITE_OK
-        && sqlite3_create_function(db, "anylike", -1, flags, nullptr, anyLikeSql, nullptr, nullptr) == SQLITE_OK;
+        && sqlite3_create_function(db, "anylike", -1, flags, nullptr, anyLikeSql, nullptr, nullptr) == SQLITE_OK
+        && registerLikeIndex(db);
 }
 
 bool likeMatch(QByteArrayView patternUtf8, QByteArrayView textUtf8, char32_t escape)
 {
     return matchCompiled(compile(patternUtf8, escape), textUtf8);
+}
+
+struct LikePattern::Compiled {
+    Pattern pattern;
+};
+
+LikePattern::LikePattern(QByteArrayView patternUtf8, char32_t escape)
+    : m_compiled(std::make_unique<Compiled>(Compiled{compile(patternUtf8, escape)}))
+{
+}
+LikePattern::~LikePattern() = default;
+LikePattern::LikePattern(LikePattern&&) noexcept = default;
+LikePattern& LikePattern::operator=(LikePattern&&) noexcept = default;
+
+bool LikePattern::matches(QByteArrayView textUtf8) const { return matchCompiled(m_compiled->pattern, textUtf8); }
+
+void appendFoldedForLike(QByteArray& out, QByteArrayView textUtf8)
+{
+    auto p = reinterpret_cast<const unsigned char*>(textUtf8.data());
+    const auto end = p + textUtf8.size();
+    while (p < end) {
+        const char32_t c = nextFolded(p, end);
+        // Every value the decoder gives (up to 21 bits) in its shortest form, so that equal
+        // characters are equal bytes and a search for bytes finds whole characters.
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | ((c >> 18) & 0x07)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+QByteArray foldForLike(QByteArrayView textUtf8)
+{
+    QByteArray out;
+    out.reserve(textUtf8.size());
+    appendFoldedForLike(out, textUtf8);
+    return out;
 }
 
 } // namespace vlm

@@ -132,6 +132,8 @@ private slots:
     void rekeySurvivesAKillAtAnyMoment();
     void inProcessFailureShowsTheReason();
     void leftoversOfAKilledRunAreSwept();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestStartup::findsDatabaseBesideProgram_data()
@@ -467,6 +469,80 @@ void TestStartup::leftoversOfAKilledRunAreSwept()
     QVERIFY(QFileInfo::exists(root.filePath("elsewhere/keep.txt")));
     QVERIFY(!QFileInfo::exists(DatabaseLock::lockFilePath(folder)));
     QVERIFY(!QFileInfo::exists(socket));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out"); // what standard output must hold
+    QTest::addColumn<QStringList>("err"); // what standard error must hold
+
+    const QString retry = QStringLiteral("Try 'vlm --help'");
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << QStringList{"Usage: vlm", "--check-start", "--install-desktop-entry",
+                                           "--remove-desktop-entry", "--version", "--help"}
+                            << QStringList{};
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringList{"Usage: vlm"} << QStringList{};
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"Velmora " VLM_VERSION "\n"}
+                               << QStringList{};
+    QTest::newRow("unknown option with a file") << QStringList{"--read-card", "x.png"} << 2 << QStringList{}
+                                                << QStringList{"Unknown option 'read-card'", retry};
+    QTest::newRow("unknown short option") << QStringList{"-q"} << 2 << QStringList{}
+                                          << QStringList{"Unknown option 'q'", retry};
+    QTest::newRow("a value given to a switch") << QStringList{"--check-start=yes"} << 2 << QStringList{}
+                                               << QStringList{"Unexpected value after '--check-start'", retry};
+    QTest::newRow("a file alone") << QStringList{"cards.vcf"} << 2 << QStringList{}
+                                  << QStringList{"Unexpected argument 'cards.vcf'", retry};
+    QTest::newRow("two commands") << QStringList{"--install-desktop-entry", "--remove-desktop-entry"} << 2
+                                  << QStringList{} << QStringList{"only one of", retry};
+    QTest::newRow("install the menu entry") << QStringList{"--install-desktop-entry"} << 0
+                                            << QStringList{"Added", "applications/velmora.desktop"} << QStringList{};
+    QTest::newRow("remove the menu entry") << QStringList{"--remove-desktop-entry"} << 0
+                                           << QStringList{"Removed", "applications/velmora.desktop"}
+                                           << QStringList{};
+}
+
+// Run without any display and beside no database: whatever would start the program itself
+// fails there, so only the answers of the command line itself pass.
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QTemporaryDir root;
+    const QString folder = root.filePath("app");
+    QVERIFY(installProgram(folder));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "VLM_DATABASE_PASSWORD"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("XDG_DATA_HOME", root.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(root.path());
+    p.start(folder + "/vlm", arguments);
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(QString::number(p.exitCode()) + "\n" + stdOut + stdErr));
+    for (const QString& s : out)
+        QVERIFY2(stdOut.contains(s), qPrintable(stdOut));
+    for (const QString& s : err)
+        QVERIFY2(stdErr.contains(s), qPrintable(stdErr));
+    if (exitCode == 2)
+        QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
+    if (arguments == QStringList{"--help"}) {
+        // One line an option: each option's line holds its text, and no text runs over.
+        const QStringList lines = stdOut.split(u'\n');
+        for (const QString option : {"--check-start", "--install-desktop-entry", "--remove-desktop-entry"}) {
+            const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(option); });
+            QVERIFY(it != lines.end());
+            QVERIFY2(it->trimmed().size() > option.size() + 10, qPrintable(*it));
+            QVERIFY2(it + 1 == lines.end() || !(it + 1)->startsWith("      "), qPrintable(*(it + 1)));
+        }
+    }
 }
 
 QTEST_MAIN(TestStartup)

@@ -2,6 +2,7 @@
 // the letter filter, trash box moves, deleting for good, and the category checks.
 
 #include "foundation/DataSet.h"
+#include "foundation/LikeFunction.h"
 #include "cards/CardList.h"
 #include "support/TestDb.h"
 
@@ -50,6 +51,9 @@ private slots:
     void listsRootTrashAndCategory();
     void quickFind_data();
     void quickFind();
+    void quickFindHardCases_data();
+    void quickFindHardCases();
+    void foldingTwiceChangesNothing();
     void countsLine_data();
     void countsLine();
     void letterFilter_data();
@@ -106,6 +110,102 @@ void TestCardList::quickFind()
     CardQuery spelledOut = CardList::quickFind(text);
     spelledOut.condition = CardList::quickFindOrCondition();
     QCOMPARE(cardIds(db, spelledOut), found);
+}
+
+// The fast search and the column-by-column LIKE list the same cards, whatever the text and
+// whatever happened to the cards since the search was first used.
+void TestCardList::quickFindHardCases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("change"); // made after a first search
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("capital sharp s") << QString::fromUtf8("STRAẞE") << "" << QStringList{"1"};
+    QTest::newRow("title-case letter") << QString::fromUtf8("ǆemal") << "" << QStringList{"1"};
+    QTest::newRow("greek final sigma") << QString::fromUtf8("σίσυφος") << "" << QStringList{"2"};
+    QTest::newRow("kelvin sign folds to k") << "kelvin" << "" << QStringList{"7"};
+    QTest::newRow("percent typed") << "100%sure" << "" << QStringList{"3"};
+    QTest::newRow("percent typed finds more") << "0%e" << "" << QStringList{"3", "6"};
+    QTest::newRow("underscore typed") << "sure_thing" << "" << QStringList{"3"};
+    QTest::newRow("underscore for a non-ASCII letter") << "stra_e" << "" << QStringList{"1"};
+    QTest::newRow("only wildcards: two characters in one field") << "_%_" << "" << QStringList{"1", "2", "3", "5", "6", "7"};
+    QTest::newRow("empty finds empty fields, not nulls") << "" << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    QTest::newRow("across two fields finds nothing") << "trashy%sure" << "" << QStringList{};
+    QTest::newRow("trash box") << "trashy" << "" << QStringList{"5"};
+    QTest::newRow("edited card") << "vandelay" << "edit" << QStringList{"3"};
+    QTest::newRow("edited card's old text") << "sure" << "edit" << QStringList{};
+    QTest::newRow("added card") << "vandelay" << "add" << QStringList{"8"};
+    QTest::newRow("deleted card") << "sure" << "delete" << QStringList{};
+    QTest::newRow("moved to the trash box") << "sure" << "trash" << QStringList{"3"};
+    QTest::newRow("emptied table") << "" << "delete all" << QStringList{};
+    QTest::newRow("second connection") << "vandelay" << "second connection" << QStringList{"4"};
+    QTest::newRow("rolled back") << "vandelay" << "rolled back" << QStringList{};
+    QTest::newRow("many edits") << "vandelay" << "many edits" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+}
+
+void TestCardList::quickFindHardCases()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, change);
+    QFETCH(QStringList, found);
+    TestDb t;
+    Database& db = t.db();
+    addCard(db, 1, {{"LastName", QString::fromUtf8("Straße")}, {"FirstName", QString::fromUtf8("ǅemal")}});
+    addCard(db, 2, {{"CompanyName1", QString::fromUtf8("ΣΊΣΥΦΟΣ")}});
+    addCard(db, 3, {{"Memo", "100% sure_thing"}});
+    addCard(db, 4, {{"Email0", ""}});
+    addCard(db, 5, {{"LastName", "Trashy"}}, kTrashBoxId, -1);
+    addCard(db, 6, {{"Tel0", "20 e"}});
+    addCard(db, 7, {{"Other", QString::fromUtf8("\u212Aelvin")}});
+    // Card 9 has no searched column at all: not even the empty text finds it.
+    db.exec("insert into BusinessCard (Card_ID) values (NULL)");
+    QCOMPARE(cardIds(db, CardList::quickFind(QStringLiteral("zzz"))), QStringList{}); // the copy is made
+
+    if (change == "edit") {
+        db.exec("update BusinessCard set Memo='now Vandelay' where Card_ID=3");
+    } else if (change == "add") {
+        addCard(db, 8, {{"CompanyName0", "VANDELAY Industries"}});
+    } else if (change == "delete") {
+        CardList::deleteForGood(db, db.scalar("select Ids from BusinessCard where Card_ID=3").toLongLong());
+    } else if (change == "trash") {
+        CardList::moveToTrash(db, db.scalar("select Ids from BusinessCard where Card_ID=3").toLongLong(), kTrashBoxId);
+    } else if (change == "delete all") {
+        db.exec("Delete from BusinessCard"); // emptied at once, without a row-by-row report
+    } else if (change == "second connection") {
+        Database other;
+        other.open(t.path(), vlm::test::kTestKey);
+        other.exec("update BusinessCard set Email0='art@vandelay.example' where Card_ID=4");
+    } else if (change == "rolled back") {
+        db.begin();
+        db.exec("update BusinessCard set Memo='vandelay' where Card_ID=3");
+        QCOMPARE(cardIds(db, CardList::quickFind(text)), QStringList{"3"}); // seen inside
+        db.rollback();
+    } else if (change == "many edits") {
+        // Enough rewrites that the copy is packed again on the way.
+        for (int round = 0; round < 30; ++round) {
+            db.exec("update BusinessCard set Website=@w where Card_ID between 1 and 7",
+                    {{"w", QStringLiteral("www.vandelay-%1.example").arg(round)}});
+            QCOMPARE(cardIds(db, CardList::quickFind(text)).size(), 7);
+        }
+    }
+    QCOMPARE(cardIds(db, CardList::quickFind(text)), found);
+    CardQuery spelledOut = CardList::quickFind(text);
+    spelledOut.condition = CardList::quickFindOrCondition();
+    QCOMPARE(cardIds(db, spelledOut), found);
+}
+
+// The fast search matches folded texts with a pattern that is folded again: that is the same
+// as matching the texts only when folding a folded character leaves it as it is.
+void TestCardList::foldingTwiceChangesNothing()
+{
+    QByteArray all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            all += QString::fromUcs4(&c, 1).toUtf8();
+    const QByteArray once = foldForLike(all);
+    QCOMPARE(foldForLike(once), once);
+    // A malformed byte is one character either way.
+    QCOMPARE(foldForLike("a\xC3(b\xFF"), QByteArray("a\xEF\xBF\xBD(b\xEF\xBF\xBD"));
+    QVERIFY(likeMatch("a_(b_", "A\xC3(B\xFF"));
 }
 
 void TestCardList::countsLine_data()

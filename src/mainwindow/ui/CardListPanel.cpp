@@ -109,6 +109,13 @@ void CardListPanel::setUpGrid()
     });
     connect(Cb_QFieldText, &QComboBox::currentTextChanged, this, &CardListPanel::userActed);
     connect(Edt_Find, &QLineEdit::textEdited, this, &CardListPanel::userActed);
+    // The copy quick find searches is made while the first word is typed, not at start-up.
+    connect(Edt_Find, &QLineEdit::textEdited, this, [this] {
+        if (!m_quickFindPrepared) {
+            m_quickFindPrepared = true;
+            CardList::prepareQuickFind(conn());
+        }
+    });
     connect(Ads_BCardList, &DataSet::dataChange, this, &CardListPanel::Ds_BCardListDataChange);
     connect(Grid_BCList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {

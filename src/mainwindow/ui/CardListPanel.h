@@ -104,6 +104,7 @@ private:
 
     CardQuery m_query;
     bool m_syncing = false;
+    bool m_quickFindPrepared = false;
 };
 
 } // namespace vlm
