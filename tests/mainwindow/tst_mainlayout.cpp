@@ -16,7 +16,7 @@
 #include "mainwindow/ui/NotesPanel.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "mainwindow/ui/ReminderPanel.h"
-#include "interchange/ui/ReportView.h"
+#include "reports/ui/ReportView.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
