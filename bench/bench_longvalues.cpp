@@ -9,7 +9,7 @@
 #include "cards/ui/CardListModel.h"
 #include "foundation/DataSet.h"
 #include "foundation/PubUnit.h"
-#include "interchange/ui/ReportView.h"
+#include "reports/ui/ReportView.h"
 #include "mainwindow/ui/PreviewPanel.h"
 
 #include <QApplication>
