@@ -147,7 +147,7 @@ private Q_SLOTS:
             << "https://cards.example.com/<a>&b" << "https://cards.example.com/%3Ca%3E&b";
         QTest::newRow("without a scheme")
             << QByteArray("[PRODUCT LINKS]\nWEBSITE=www.example.net\n") << "www.example.net"
-            << "http://www.example.net";
+            << "https://www.example.net";
     }
     void aboutBox()
     {

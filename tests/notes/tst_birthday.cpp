@@ -143,7 +143,8 @@ private Q_SLOTS:
             QCOMPARE(found.size(), days < 0 ? 0 : 1);
             if (days >= 0) {
                 QCOMPARE(found.front().RemainDays, days);
-                QVERIFY(birthdayBannerText(found).contains(QStringLiteral("[1]Ann Lee of Acme will have Birthday")));
+                QVERIFY(birthdayBannerText(found).contains(days == 0 ? QStringLiteral("[1]Ann Lee of Acme has Birthday today")
+                                                                   : QStringLiteral("[1]Ann Lee of Acme will have Birthday")));
             }
         }
         QCOMPARE(t.db().scalar("select Birthday from BusinessCard").toString().left(5), QString("1604-"));
