@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTableView* grid = w().cardListPanel->Grid_BCList;
         const QModelIndex first = grid->model()->index(0, 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
-        QVERIFY(objectNamed(panel().previewReport()->reportTemplate(), "FullName")->font.italic);
+        QTRY_VERIFY(objectNamed(panel().previewReport()->reportTemplate(), "FullName")->font.italic);
         QVERIFY(allTexts(*panel().previewReport()).contains("Anna Åberg"));
         QVERIFY(objectNamed(loadReportFile(path), "FullName")->font.italic);
     }

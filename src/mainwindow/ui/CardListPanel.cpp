@@ -123,6 +123,9 @@ void CardListPanel::setUpGrid()
                     Ads_BCardList->moveTo(current.row());
             });
     connect(Grid_BCList, &QTableView::clicked, this, [this] {
+        // A click draws the card again even when it is already the current one (a template
+        // saved in the designer meanwhile shows at once).
+        emit currentCardChanged();
         emit statusHint(QStringLiteral("Drag the records to left tree will be changed the records type."));
     });
     connect(Grid_BCList, &QTableView::doubleClicked, this, &CardListPanel::openCardRequested);
