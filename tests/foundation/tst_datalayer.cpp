@@ -8,6 +8,7 @@
 #include "foundation/StoredDateTime.h"
 #include "foundation/ui/FieldBinder.h"
 #include "support/TestDb.h"
+#include "support/TimeZoneScope.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -27,30 +28,6 @@ void addCard(Database& db, int cardId, const QString& first, const QString& last
                            "VALUES (@id, @f, @l, 1, @r)"),
             {{"id", cardId}, {"f", first}, {"l", last}, {"r", recState}});
 }
-
-// Runs a test case in another time zone and puts the old one back afterwards.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QStringList column(DataSet& ds, const QString& field)
 {
@@ -507,7 +484,7 @@ void TestDataLayer::storedDateTimesRead()
     QFETCH(QVariant, stored);
     QFETCH(QString, wallClock);
     QFETCH(QString, local);
-    TimeZoneScope scope(zone);
+    test::TimeZoneScope scope(zone);
     const WallClock w = wallClockFromDb(stored);
     QCOMPARE(w.isValid() ? w.date.toString("yyyy-MM-dd") + ' ' + w.time.toString("HH:mm:ss") : QString(), wallClock);
     const QDateTime dt = dateTimeFromDb(stored);

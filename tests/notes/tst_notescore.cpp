@@ -5,6 +5,7 @@
 #include "notes/ContactNotes.h"
 #include "notes/Reminders.h"
 #include "support/TestDb.h"
+#include "support/TimeZoneScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,30 +20,6 @@
 using namespace vlm;
 
 namespace {
-
-// Runs a test case in another time zone and puts the old one back afterwards.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"); }
 qint64 sec(const char* text) { return tickSecond(at(text)); }
@@ -311,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QDate, today);
         QFETCH(QString, from);
         QFETCH(QString, to);
-        TimeZoneScope scope(zone);
+        test::TimeZoneScope scope(zone);
         const DateRange r = reminderFilterRange(ReminderFilter(filter), today);
         QCOMPARE(dateTimeToDb(r.from), from);
         QCOMPARE(dateTimeToDb(r.to), to);
