@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "TestPaths.h"
 
 namespace vlm::bench {
 
@@ -23,7 +24,7 @@ inline QString benchDatabase(int cards, int pageSize = kCipherPageSize)
     const QString path = benchFileName(QString::number(cards), pageSize);
     if (QFile::exists(path))
         return path;
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     const QString partial = path + QStringLiteral(".new");
     QFile::remove(partial);
     makeDatabase(partial, kBenchKey, res + QStringLiteral("schema.sql"), res + QStringLiteral("seed.sql"), pageSize);

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -101,7 +102,7 @@ Database& openShortKeys(int cards)
         return *slot;
     const QString path = bench::benchFileName(QStringLiteral("shortkeys-%1").arg(cards));
     QFile::remove(path);
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     makeDatabase(path, bench::kBenchKey, res + "schema.sql", res + "seed.sql");
     slot = std::make_unique<Database>();
     slot->open(path, bench::kBenchKey);

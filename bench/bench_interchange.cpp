@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -154,7 +155,7 @@ QString freshDatabase()
 {
     static int n = 0;
     const QString path = scratch().filePath(QStringLiteral("import%1.vlm").arg(++n));
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     makeDatabase(path, bench::kBenchKey, res + "schema.sql", res + "seed.sql");
     return path;
 }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -33,7 +34,7 @@ QString longValueDatabase(int valueSize)
     const QString path = bench::benchFileName(QStringLiteral("long%1").arg(valueSize));
     if (QFile::exists(path))
         return path;
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     const QString partial = path + QStringLiteral(".new");
     QFile::remove(partial);
     makeDatabase(partial, bench::kBenchKey, res + QStringLiteral("schema.sql"), res + QStringLiteral("seed.sql"));
@@ -97,7 +98,7 @@ void BM_SelectCardsWithLongValues(benchmark::State& state)
     // A program folder with the shipped preview templates.
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("Resource"));
-    QFile::link(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr"), folder.filePath(QStringLiteral("Resource/Fr")));
+    QFile::link(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"), folder.filePath(QStringLiteral("Resource/Fr")));
     const QString programFolder = folder.path() + QLatin1Char('/');
 
     Database plain;

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -61,7 +62,7 @@ QString notesDatabase()
     const QString path = bench::benchFileName(QStringLiteral("notes"));
     if (QFile::exists(path))
         return path;
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     const QString partial = path + QStringLiteral(".new");
     QFile::remove(partial);
     makeDatabase(partial, bench::kBenchKey, res + QStringLiteral("schema.sql"), res + QStringLiteral("seed.sql"));

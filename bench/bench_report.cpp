@@ -27,6 +27,7 @@
 
 #include <ctime>
 #include <map>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -57,7 +58,7 @@ std::unique_ptr<DataSet> cardList(int cards, int limit)
     return ds;
 }
 
-QString labelTemplate() { return QStringLiteral(VLM_SOURCE_DIR "/resources/Fr/VLM_Label1.fr3"); }
+QString labelTemplate() { return vlm::test::sourceDir() + QStringLiteral("/resources/Fr/VLM_Label1.fr3"); }
 
 // Resets the peak resident size, so the next reading shows the peak of what follows.
 void resetPeak()

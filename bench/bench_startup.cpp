@@ -19,9 +19,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include "TestPaths.h"
 
 namespace {
-const QString kAppDir = QStringLiteral(VLM_APP_DIR);
+const QString kAppDir = vlm::test::appDir();
 
 struct StartFigures {
     bool ok = false;

@@ -14,7 +14,7 @@ class TestHelpFile : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile f(QStringLiteral(VLM_APP_DIR "/VLMhelp.html"));
+        QFile f(vlm::test::appDir() + QStringLiteral("/VLMhelp.html"));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         m_page = QString::fromUtf8(f.readAll());
     }
@@ -27,12 +27,12 @@ private Q_SLOTS:
             pictures << m.captured(1);
         QVERIFY(pictures.size() >= 4);
         for (const QString& picture : pictures) {
-            const QImage image(QStringLiteral(VLM_APP_DIR "/") + picture);
+            const QImage image(vlm::test::appDir() + QStringLiteral("/") + picture);
             QVERIFY2(!image.isNull(), qPrintable(picture));
             QVERIFY2(image.width() >= 200 && image.height() >= 80, qPrintable(picture));
         }
         // The main window at the size of a small screen, with its banner strip in blue.
-        const QImage main(QStringLiteral(VLM_APP_DIR "/help/main.png"));
+        const QImage main(vlm::test::appDir() + QStringLiteral("/help/main.png"));
         QVERIFY(main.width() >= 1000);
     }
 
@@ -66,3 +66,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestHelpFile)
 #include "tst_helpfile.moc"
+#include "TestPaths.h"

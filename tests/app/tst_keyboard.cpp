@@ -186,7 +186,7 @@ QStringList captionsOf(const QWidget* window)
 // window class, the design's caption, the caption shown, why.
 QList<QStringList> changedAccessKeys()
 {
-    QFile doc(QStringLiteral(VLM_SOURCE_DIR "/docs/ARCHITECTURE.md"));
+    QFile doc(vlm::test::sourceDir() + QStringLiteral("/docs/ARCHITECTURE.md"));
     if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QList<QStringList> rows;
@@ -298,3 +298,4 @@ private slots:
 
 QTEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"
+#include "TestPaths.h"

@@ -30,7 +30,7 @@
 using namespace vlm;
 
 namespace {
-const QString kAppDir = QStringLiteral(VLM_APP_DIR);
+const QString kAppDir = vlm::test::appDir();
 const QString kShippedKey = QStringLiteral("shipped-key");
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -57,7 +57,7 @@ bool installProgram(const QString& folder)
 // A database with the schema, the seed rows and some cards, under the key.
 void makeCardDatabase(const QString& path, const QString& key, int cards = 20)
 {
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     makeDatabase(path, key, res + "schema.sql", res + "seed.sql");
     Database db;
     db.open(path, key);
@@ -547,3 +547,4 @@ void TestStartup::commandLine()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+#include "TestPaths.h"

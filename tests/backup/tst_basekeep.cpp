@@ -42,10 +42,10 @@ using namespace vlm;
 
 namespace {
 
-const QString kAppDir = QStringLiteral(VLM_APP_DIR);
+const QString kAppDir = vlm::test::appDir();
 const QString kDriver = QStringLiteral(BASEKEEP_DRIVER);
 const QString kKey = QStringLiteral("basekeep-test-key");
-const QString kResources = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+const QString kResources = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
 
 QProcessEnvironment programEnvironment()
 {
@@ -246,7 +246,7 @@ private Q_SLOTS:
     void init()
     {
         // Inside the build folder, so that the programs can be linked rather than copied.
-        m_root = std::make_unique<QTemporaryDir>(QStringLiteral(VLM_BINARY_DIR "/basekeep-test-XXXXXX"));
+        m_root = std::make_unique<QTemporaryDir>(vlm::test::binaryDir() + QStringLiteral("/basekeep-test-XXXXXX"));
         QVERIFY(m_root->isValid());
     }
     void cleanup() { m_root.reset(); }
@@ -574,7 +574,7 @@ private Q_SLOTS:
         const QString builtIni = kAppDir + "/Resource/deploy.shipped.ini";
         const std::optional<QString> shipped = readDeployValue(builtIni, kDeploySection, kPasswordKey);
         QVERIFY2(shipped && !shipped->isEmpty(), qPrintable(builtIni));
-        QCOMPARE(shipped, readDeployValue(QStringLiteral(VLM_SOURCE_DIR "/resources/deploy/deploy.ini"), kDeploySection,
+        QCOMPARE(shipped, readDeployValue(vlm::test::sourceDir() + QStringLiteral("/resources/deploy/deploy.ini"), kDeploySection,
                                            kPasswordKey));
         if (backupKey.isEmpty())
             backupKey = *shipped;
@@ -704,3 +704,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestBasekeep)
 #include "tst_basekeep.moc"
+#include "TestPaths.h"

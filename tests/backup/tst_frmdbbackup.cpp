@@ -61,7 +61,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // A database of this program holding cards with the given last names.
 void makeCards(const QString& path, const QStringList& cards, const QString& key = kKey)
 {
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     makeDatabase(path, key, res + "schema.sql", res + "seed.sql");
     Database db;
     db.open(path, key);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         const QString file = other.filePath("cards.vlm");
         // The shipped key as the shipped deploy.ini has it, laid out in the program folder as the
         // build does.
-        const QString shippedSource = QStringLiteral(VLM_SOURCE_DIR "/resources/deploy/deploy.ini");
+        const QString shippedSource = vlm::test::sourceDir() + QStringLiteral("/resources/deploy/deploy.ini");
         const QString shipped = readDeployValue(shippedSource, kDeploySection, kPasswordKey).value_or(QString());
         QVERIFY(!shipped.isEmpty());
         if (backup != "shipped, no file") {
@@ -515,3 +515,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestFrmDBBackup)
 #include "tst_frmdbbackup.moc"
+#include "TestPaths.h"

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Deployment]\nDatabasePassword=test-key\n");
         ini.close();
-        const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
         makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
         {
             Database db;
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Deployment]\nDatabasePassword=test-key\n");
         ini.close();
-        const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
         makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
         {
             Database db;
@@ -380,13 +380,13 @@ private Q_SLOTS:
     void checkStartDoesNotPassTheLogin()
     {
         QTemporaryDir folder;
-        const QString app = QStringLiteral(VLM_APP_DIR);
+        const QString app = vlm::test::appDir();
         QVERIFY(QFile::copy(app + "/vlm", folder.filePath("vlm")));
         QFile ini(folder.filePath("deploy.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[Deployment]\nDatabasePassword=test-key\n");
         ini.close();
-        const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
         makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
         {
             Database db;
@@ -441,3 +441,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPasswordWindows)
 #include "tst_passwordwindows.moc"
+#include "TestPaths.h"

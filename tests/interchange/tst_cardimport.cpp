@@ -487,7 +487,7 @@ private slots:
     {
         QByteArray file;
         for (const char* name : {"phone-2.1.vcf", "server-3.0.vcf", "rfc-4.0.vcf"}) {
-            QFile f(QStringLiteral(VLM_SOURCE_DIR "/tests/fixtures/interchange/vcard/") + name);
+            QFile f(vlm::test::sourceDir() + QStringLiteral("/tests/fixtures/interchange/vcard/") + name);
             QVERIFY(f.open(QIODevice::ReadOnly));
             file += f.readAll();
         }
@@ -591,3 +591,4 @@ private slots:
 
 QTEST_MAIN(TestCardImport)
 #include "tst_cardimport.moc"
+#include "TestPaths.h"

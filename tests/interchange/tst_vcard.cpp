@@ -265,7 +265,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, entry);
         QFETCH(QStringList, fields);
-        QFile f(QStringLiteral(VLM_SOURCE_DIR "/tests/fixtures/interchange/vcard/") + file);
+        QFile f(vlm::test::sourceDir() + QStringLiteral("/tests/fixtures/interchange/vcard/") + file);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         const QList<VCardContact> contacts = parseVCards(f.readAll());
         QVERIFY(entry < contacts.size());
@@ -284,7 +284,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QList<bool>, groups);
-        QFile f(QStringLiteral(VLM_SOURCE_DIR "/tests/fixtures/interchange/vcard/") + file);
+        QFile f(vlm::test::sourceDir() + QStringLiteral("/tests/fixtures/interchange/vcard/") + file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QList<bool> found;
         for (const VCardContact& c : parseVCards(f.readAll()))
@@ -481,3 +481,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestVCard)
 #include "tst_vcard.moc"
+#include "TestPaths.h"

@@ -164,7 +164,7 @@ private Q_SLOTS:
         // A program folder with the shipped templates, and a temporary folder of its own.
         QDir folder(m_folder->path());
         QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr"));
+        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
         for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
             QVERIFY(QFile::copy(shipped.filePath(name), folder.filePath("Resource/Fr/" + name)));
 
@@ -524,3 +524,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPreviewPanel)
 #include "tst_previewpanel.moc"
+#include "TestPaths.h"

@@ -520,7 +520,7 @@ private Q_SLOTS:
         auto player = service.createPlayer();
         QSet<QByteArray> distinct;
         for (int n = 1; n <= 9; ++n) {
-            const QString path = QStringLiteral(VLM_APP_DIR "/Resource/Music/VLQR_%1.mp3").arg(n);
+            const QString path = (vlm::test::appDir() + QStringLiteral("/Resource/Music/VLQR_%1.mp3")).arg(n);
             QFile f(path);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
             const QByteArray bytes = f.readAll();
@@ -530,7 +530,7 @@ private Q_SLOTS:
         }
         QCOMPARE(distinct.size(), 9);
         // One played to its end: a short chime, a few seconds at most.
-        QVERIFY(player->open(QStringLiteral(VLM_APP_DIR "/Resource/Music/VLQR_5.mp3")));
+        QVERIFY(player->open(vlm::test::appDir() + QStringLiteral("/Resource/Music/VLQR_5.mp3")));
         QSignalSpy ends(player.get(), &SoundPlayer::finished);
         QElapsedTimer clockTime;
         clockTime.start();
@@ -542,3 +542,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReminderWatch)
 #include "tst_reminderwatch.moc"
+#include "TestPaths.h"

@@ -86,7 +86,7 @@ QStringList pageTexts(const PreparedReport& r, int page)
     return out;
 }
 
-QString shippedTemplate(const QString& name) { return QStringLiteral(VLM_SOURCE_DIR "/resources/Fr/") + name; }
+QString shippedTemplate(const QString& name) { return vlm::test::sourceDir() + QStringLiteral("/resources/Fr/") + name; }
 
 QString pdfText(const QString& path, int page = 0)
 {
@@ -393,7 +393,7 @@ private Q_SLOTS:
 
     void theFormatPagesExampleWorks()
     {
-        QFile doc(QStringLiteral(VLM_SOURCE_DIR "/docs/REPORT_FORMAT.md"));
+        QFile doc(vlm::test::sourceDir() + QStringLiteral("/docs/REPORT_FORMAT.md"));
         QVERIFY(doc.open(QIODevice::ReadOnly));
         const QByteArray text = doc.readAll();
         const qsizetype from = text.indexOf("```xml\n") + 7;
@@ -1163,3 +1163,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReport)
 #include "tst_report.moc"
+#include "TestPaths.h"

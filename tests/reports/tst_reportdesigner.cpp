@@ -126,7 +126,7 @@ class TestReportDesigner : public QObject {
     {
         const QString path = folder() + name;
         QFile::remove(path);
-        if (!QFile::copy(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr/") + name, path))
+        if (!QFile::copy(vlm::test::sourceDir() + QStringLiteral("/resources/Fr/") + name, path))
             return QString();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
@@ -701,7 +701,7 @@ private Q_SLOTS:
             QCOMPARE(page.dataRows(), rows);
         // Undone in one step, as it was made.
         QTest::keyClick(m_w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(doc().report(), loadReportFile(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr/") + file));
+        QCOMPARE(doc().report(), loadReportFile(vlm::test::sourceDir() + QStringLiteral("/resources/Fr/") + file));
     }
 
     void pageSetUpRefusesWhatLeavesNoRoom()
@@ -1046,3 +1046,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"
+#include "TestPaths.h"

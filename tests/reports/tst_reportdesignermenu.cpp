@@ -105,7 +105,7 @@ private Q_SLOTS:
         m_folder.emplace();
         QDir folder(m_folder->path());
         QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr"));
+        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
         for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files)) {
             QVERIFY(QFile::copy(shipped.filePath(name), templates() + name));
             QFile::setPermissions(templates() + name, QFile::ReadOwner | QFile::WriteOwner);
@@ -262,3 +262,4 @@ private:
 
 QTEST_MAIN(TestReportDesignerMenu)
 #include "tst_reportdesignermenu.moc"
+#include "TestPaths.h"

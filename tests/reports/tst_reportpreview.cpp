@@ -108,7 +108,7 @@ ReportData listOf(int n)
 std::shared_ptr<const PreparedReport> labels(int n)
 {
     return std::make_shared<const PreparedReport>(
-        loadReportFile(QStringLiteral(VLM_SOURCE_DIR "/resources/Fr/VLM_Label1.fr3")), listOf(n));
+        loadReportFilevlm::test::sourceDir() + QStringLiteral("/resources/Fr/VLM_Label1.fr3"), listOf(n));
 }
 
 QString pdfText(const QString& path)
@@ -531,3 +531,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"
+#include "TestPaths.h"

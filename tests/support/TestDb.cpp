@@ -3,12 +3,13 @@
 #include "foundation/DatabaseMaker.h"
 
 #include <QDir>
+#include "TestPaths.h"
 
 namespace vlm::test {
 
 TestDb::TestDb(bool withSeed)
 {
-    const QString res = QStringLiteral(VLM_SOURCE_DIR "/resources/database/");
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
     makeDatabase(path(), kTestKey, res + QStringLiteral("schema.sql"),
                  withSeed ? res + QStringLiteral("seed.sql") : QString());
     m_db = std::make_unique<Database>();
