@@ -527,6 +527,29 @@ QVariant DataSet::valueAt(int visibleRow, int col) const
     return rawValue(rawIndex(visibleRow), col);
 }
 
+QVariant DataSet::valueStartAt(int visibleRow, int col, int maxChars) const
+{
+    if ((m_state == Edit || m_state == Insert) && visibleRow == m_current)
+        return m_buffer.value(col);
+    const int rawRow = rawIndex(visibleRow);
+    if (rawRow < 0 || col < 0 || col >= m_fields.size() || (isPaged() && col == m_keyCol))
+        return rawValue(rawRow, col);
+    const RowView v{heldRow(rawRow).constData(), int(m_fields.size())};
+    if (v.type(col) != CellText)
+        return rawValue(rawRow, col);
+    // No character takes more than three bytes per UTF-16 unit; the cut goes back to the start
+    // of the character it falls in.
+    const qsizetype enough = (qsizetype(std::max(maxChars, 0)) + 2) * 3;
+    const char* bytes = v.data(col);
+    qsizetype size = v.size(col);
+    if (size > enough) {
+        size = enough;
+        for (int back = 0; back < 3 && size > 0 && (uchar(bytes[size]) & 0xC0) == 0x80; ++back)
+            --size;
+    }
+    return QVariant(QString::fromUtf8(bytes, size));
+}
+
 QString DataSet::textAt(int visibleRow, int col) const
 {
     return valueAt(visibleRow, col).toString();

@@ -100,6 +100,10 @@ public:
     // Values of any visible row
     QVariant valueAt(int visibleRow, int col) const;
     QString textAt(int visibleRow, int col) const;
+    // The value with a text read only so far as to hold more than maxChars characters when the
+    // whole is longer: what a list or preview shows of a value of a megabyte without converting
+    // all of it.
+    QVariant valueStartAt(int visibleRow, int col, int maxChars) const;
     bool isNullAt(int visibleRow, int col) const;
 
     // Reads the current row again from its base table, by key, so that an edit starts from what

@@ -83,7 +83,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return {};
     QVariant v;
     try {
-        v = m_ds->valueAt(index.row(), field);
+        // What is shown is read only as far as it is shown.
+        v = role == Qt::EditRole ? m_ds->valueAt(index.row(), field)
+                                 : m_ds->valueStartAt(index.row(), field, kShownTextLength);
     } catch (const DbError& e) {
         // A row that cannot be read (a damaged page) shows empty; painting must go on.
         qWarning("%s", qPrintable(e.message()));

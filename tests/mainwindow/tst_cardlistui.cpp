@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -711,6 +712,75 @@ private slots:
         }
         QCOMPARE(cell.data(Qt::EditRole).toString(), value);
         QCOMPARE(list().Ads_BCardList->text(field), value);
+    }
+
+    void aShownValueIsReadOnlyAsFarAsShown_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("maxChars");
+        QTest::newRow("latin") << "Big " + QString(1 << 20, QLatin1Char('m')) << 1000;
+        QTest::newRow("three bytes each") << QString::fromUtf8("\u6f22").repeated(1 << 18) << 1000;
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("\U0001F600").repeated(1 << 18) << 999;
+        QTest::newRow("mixed") << QString::fromUtf8("a\u00e9\u6f22\U0001F600").repeated(1 << 17) << 100;
+        QTest::newRow("shorter than the cut") << QString::fromUtf8("Caf\u00e9") << 1000;
+        QTest::newRow("exactly the cut") << QString(50, QLatin1Char('x')) << 50;
+    }
+    void aShownValueIsReadOnlyAsFarAsShown()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, maxChars);
+        db().exec("update BusinessCard set Memo=@v where Card_ID=3", {{"v", value}});
+        w().Tbn_Refresh->click();
+        QVERIFY(list().locateCard(scalar("select Ids from BusinessCard where Card_ID=3")));
+        const DataSet& ds = *list().Ads_BCardList;
+        const QString start = ds.valueStartAt(ds.row(), ds.fieldIndex("Memo"), maxChars).toString();
+        if (value.size() <= maxChars) {
+            QCOMPARE(start, value);
+            return;
+        }
+        // More than the cut, so that a cut is seen; little more, and no character split.
+        QVERIFY2(start.size() > maxChars, qPrintable(QString::number(start.size())));
+        QVERIFY2(start.size() <= 4 * (maxChars + 2), qPrintable(QString::number(start.size())));
+        QVERIFY(value.startsWith(start));
+        QVERIFY(!start.back().isHighSurrogate());
+        QVERIFY(!start.contains(QChar::ReplacementCharacter));
+        QCOMPARE(ds.text("Memo"), value);
+    }
+
+    void aCellIsDrawnWithWhatItsWidthHolds()
+    {
+        // The texts the style is asked to draw in the cells.
+        class RecordingStyle : public QProxyStyle {
+        public:
+            void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const override
+            {
+                if (element == CE_ItemViewItem)
+                    if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                        texts.append({item->text, item->rect.width()});
+                QProxyStyle::drawControl(element, option, painter, widget);
+            }
+            mutable QList<std::pair<QString, int>> texts;
+        };
+        const QString value = "Big " + QString(1 << 20, QLatin1Char('m'));
+        db().exec("update BusinessCard set CompanyADD0=@v, LastName=@v where Card_ID=3", {{"v", value}});
+        w().Tbn_Refresh->click();
+        QVERIFY(list().locateCard(scalar("select Ids from BusinessCard where Card_ID=3")));
+        QTableView* grid = list().Grid_BCList;
+        auto* style = new RecordingStyle;
+        style->setParent(grid);
+        grid->setStyle(style);
+        grid->grab();
+        int long_ = 0;
+        for (const auto& [text, width] : style->texts) {
+            if (!text.startsWith("Big "))
+                continue;
+            ++long_;
+            // No letter is narrower than a pixel: a text longer than the cell is wide cannot show.
+            QVERIFY2(text.size() <= width + 3, qPrintable(QString("%1 > %2").arg(text.size()).arg(width)));
+        }
+        grid->setStyle(nullptr);
+        QVERIFY2(long_ >= 1, qPrintable(QString("%1 of %2, %3x%4").arg(long_).arg(style->texts.size()).arg(grid->width()).arg(grid->height())));
     }
 
     void priorNextAndRefreshKeepTheCard()

@@ -3,12 +3,14 @@
 #include "cards/ui/BandedHeader.h"
 #include "foundation/YearlessDate.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QIcon>
 #include <QHeaderView>
 #include <QTableView>
 #include <QFont>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 
 namespace vlm {
 
@@ -40,6 +42,42 @@ bool isLinkField(const QString& field)
         || field.compare(QLatin1String("Email1"), Qt::CaseInsensitive) == 0
         || field.compare(QLatin1String("Website"), Qt::CaseInsensitive) == 0;
 }
+// Draws a cell's text cut to what its width can hold before the style elides it: the style
+// shapes all of a text it is given, and a thousand characters in each of a page of cells made
+// every move in the list slow.
+class FittedTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const qsizetype fit = charsThatFit(opt);
+        if (opt.text.size() > fit) {
+            qsizetype cut = fit;
+            if (opt.text.at(cut - 1).isHighSurrogate())
+                --cut;
+            // What is left is still wider than the cell, so the style marks the cut as it marks
+            // any text too long; the mark added here shows it where marks of no width fitted.
+            opt.text.truncate(cut);
+            opt.text.append(QChar(0x2026));
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+private:
+    static qsizetype charsThatFit(const QStyleOptionViewItem& opt)
+    {
+        int narrowest = opt.fontMetrics.horizontalAdvance(QLatin1Char('i'));
+        for (QChar c : {QLatin1Char('l'), QLatin1Char('.'), QLatin1Char(' '), QLatin1Char('|'), QLatin1Char('\''),
+                        QLatin1Char('j'), QLatin1Char(':')})
+            narrowest = std::min(narrowest, opt.fontMetrics.horizontalAdvance(c));
+        return qsizetype(std::max(opt.rect.width(), 0) / std::max(narrowest, 1)) + 2;
+    }
+};
 } // namespace
 
 CardListModel::CardListModel(DataSet* ds, QObject* parent)
@@ -139,6 +177,7 @@ void setUpBandedCardGrid(QTableView* grid, CardListModel* model)
     auto* bands = new BandedHeader(grid);
     grid->setHorizontalHeader(bands);
     grid->setModel(model);
+    grid->setItemDelegate(new FittedTextDelegate(grid));
     bands->setBands({{QStringLiteral("ID"), 0, 0},
                      {QStringLiteral("Name"), 1, 3},
                      {QStringLiteral("Company"), 4, 5},

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -37,34 +38,64 @@ constexpr int kImageWidth = 312;
 // that a value of a megabyte is not laid out every time its card becomes current.
 constexpr int kPreviewTextLength = 2000;
 
-// A source whose texts are cut to what the preview can show.
-class ShownTextSource : public ReportDataSource {
+// What the preview shows of a value: texts cut, read from the list no further than that.
+QVariant shownValue(const DataSet& cardList, int row, int field)
+{
+    QVariant v = cardList.valueStartAt(row, field, kPreviewTextLength);
+    if (v.typeId() == QMetaType::QString && v.toString().size() > kPreviewTextLength)
+        return DataSetModel::shownText(v.toString(), kPreviewTextLength);
+    return v;
+}
+
+// The listed cards, their texts cut to what the preview can show.
+class ShownRowsSource : public ReportDataSource {
 public:
-    explicit ShownTextSource(std::shared_ptr<const ReportDataSource> inner)
-        : m_inner(std::move(inner))
+    explicit ShownRowsSource(const DataSet& cardList)
+        : m_ds(const_cast<DataSet*>(&cardList))
+        , m_count(cardList.isOpen() ? cardList.recordCount() : 0)
     {
     }
-    int recordCount() const override { return m_inner->recordCount(); }
-    int fieldCount() const override { return m_inner->fieldCount(); }
-    int fieldIndex(const QString& field) const override { return m_inner->fieldIndex(field); }
-    QStringList fieldNames() const override { return m_inner->fieldNames(); }
+    int recordCount() const override { return m_count; }
+    int fieldCount() const override { return m_ds ? m_ds->fieldCount() : 0; }
+    int fieldIndex(const QString& field) const override { return m_ds ? m_ds->fieldIndex(field) : -1; }
+    QStringList fieldNames() const override { return m_ds ? m_ds->fieldNames() : QStringList(); }
     QVariant value(int record, int field) const override
     {
-        QVariant v = m_inner->value(record, field);
-        if (v.typeId() == QMetaType::QString && v.toString().size() > kPreviewTextLength)
-            return DataSetModel::shownText(v.toString(), kPreviewTextLength);
-        return v;
+        if (!m_ds || !m_ds->isOpen() || record < 0 || record >= m_ds->recordCount() || field < 0
+            || field >= m_ds->fieldCount())
+            return QVariant();
+        return shownValue(*m_ds, record, field);
     }
 
 private:
-    std::shared_ptr<const ReportDataSource> m_inner;
+    // Only read; QPointer needs a changeable object to watch.
+    QPointer<DataSet> m_ds;
+    int m_count;
 };
+
+// The current card as it is now, its texts cut to what the preview can show.
+std::shared_ptr<const ReportDataSource> shownCurrentRow(const DataSet& cardList)
+{
+    QStringList fields;
+    QList<QVariantList> rows;
+    if (cardList.isOpen()) {
+        fields = cardList.fieldNames();
+        if (!cardList.isEmpty() && cardList.row() >= 0) {
+            QVariantList row;
+            row.reserve(cardList.fieldCount());
+            for (int c = 0; c < cardList.fieldCount(); ++c)
+                row << shownValue(cardList, cardList.row(), c);
+            rows << row;
+        }
+    }
+    return std::make_shared<ReportTableSource>(fields, rows);
+}
 
 ReportData previewData(const DataSet& cardList)
 {
     ReportData data;
-    data.add(currentCardDataSetName(), std::make_shared<ShownTextSource>(currentRowSource(cardList)));
-    data.add(listedCardsDataSetName(), std::make_shared<ShownTextSource>(listedRowsSource(cardList)));
+    data.add(currentCardDataSetName(), shownCurrentRow(cardList));
+    data.add(listedCardsDataSetName(), std::make_shared<ShownRowsSource>(cardList));
     return data;
 }
 
