@@ -91,12 +91,21 @@ struct TextBlock {
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     double height = 0;
     double naturalWidth = 0;
+    bool cut = false;       // lines below the room were left out: the text does not fit
+    bool cutInside = false; // ... and the last paragraph laid out has text left after its last line
 };
 
-TextBlock layOut(const QStringList& paragraphs, const QFont& font, const ReportObject& o, double width)
+// Lines are laid out only until they pass the bottom of the room: what lies below would be cut
+// off anyway.
+TextBlock layOut(const QStringList& paragraphs, const QFont& font, const ReportObject& o, const QSizeF& room)
 {
     TextBlock block;
+    const double width = room.width();
     for (const QString& paragraph : paragraphs) {
+        if (block.height > room.height() + kEpsilon) {
+            block.cut = true;
+            break;
+        }
         const bool rightToLeft = paragraph.isRightToLeft();
         auto layout = std::make_unique<QTextLayout>(paragraph, font);
         if (font.italic())
@@ -110,7 +119,13 @@ TextBlock layOut(const QStringList& paragraphs, const QFont& font, const ReportO
         // Keep the shaped glyphs of the layout for drawing instead of shaping them again.
         layout->setCacheEnabled(true);
         layout->beginLayout();
+        qsizetype laidOut = 0;
         for (;;) {
+            if (block.height > room.height() + kEpsilon) {
+                if (laidOut < paragraph.size())
+                    block.cut = block.cutInside = true;
+                break;
+            }
             QTextLine line = layout->createLine();
             if (!line.isValid())
                 break;
@@ -119,16 +134,83 @@ TextBlock layOut(const QStringList& paragraphs, const QFont& font, const ReportO
             line.setPosition(QPointF(0, block.height));
             block.height += line.height();
             block.naturalWidth = std::max(block.naturalWidth, line.naturalTextWidth());
+            laidOut = line.textStart() + line.textLength();
         }
         layout->endLayout();
         block.layouts.push_back(std::move(layout));
+        if (block.cut)
+            break;
     }
     return block;
 }
 
 bool fits(const TextBlock& block, const ReportObject& o, const QSizeF& room)
 {
-    return block.height <= room.height() + kEpsilon && (o.wordWrap || block.naturalWidth <= room.width() + kEpsilon);
+    return !block.cut && block.height <= room.height() + kEpsilon
+        && (o.wordWrap || block.naturalWidth <= room.width() + kEpsilon);
+}
+
+// A long value (a memo of thousands of characters) is looked at from its start: a few hundred
+// characters, then four times as many, until what is laid out answers the question for the whole
+// text. Shaping the whole value at every size tried while shrinking made one card's preview take
+// a noticeable moment.
+constexpr qsizetype kFirstTake = 256;
+
+struct StartOfText {
+    QStringList parts;
+    std::vector<bool> shortened; // per part: it is only the start of its paragraph
+    bool anyShortened = false;
+};
+
+StartOfText startOfText(const QStringList& paragraphs, qsizetype take)
+{
+    StartOfText start;
+    start.parts.reserve(paragraphs.size());
+    for (const QString& paragraph : paragraphs) {
+        qsizetype n = paragraph.size();
+        if (n > take) {
+            n = take;
+            if (paragraph.at(n - 1).isHighSurrogate())
+                ++n; // never half a character
+        }
+        const bool shortened = n < paragraph.size();
+        start.parts << (shortened ? paragraph.left(n) : paragraph);
+        start.shortened.push_back(shortened);
+        start.anyShortened = start.anyShortened || shortened;
+    }
+    return start;
+}
+
+// Whether the whole text fits the room at this font. Text that does not fit from its start does
+// not fit with more of it either.
+bool fitsAt(const QStringList& paragraphs, const QFont& font, const ReportObject& o, const QSizeF& room)
+{
+    for (qsizetype take = kFirstTake;; take *= 4) {
+        const StartOfText start = startOfText(paragraphs, take);
+        if (!fits(layOut(start.parts, font, o, room), o, room))
+            return false;
+        if (!start.anyShortened)
+            return true;
+    }
+}
+
+// The block to draw. Wrapped text is laid out from its start until lines with text still after
+// them pass the bottom: every line that shows is then as the whole text would set it. A line that
+// is not wrapped is laid out whole, since a line aligned to the right or centre that is too long
+// shows its end or its middle.
+TextBlock layOutShown(const QStringList& paragraphs, const QFont& font, const ReportObject& o, const QSizeF& room)
+{
+    if (!o.wordWrap)
+        return layOut(paragraphs, font, o, room);
+    for (qsizetype take = kFirstTake;; take *= 4) {
+        const StartOfText start = startOfText(paragraphs, take);
+        TextBlock block = layOut(start.parts, font, o, room);
+        if (!start.anyShortened)
+            return block;
+        const std::size_t last = block.layouts.size() - 1;
+        if (block.cut && (block.cutInside || !start.shortened[last]))
+            return block;
+    }
 }
 
 QStringList paragraphsOf(QString text, bool removeBlankLines)
@@ -150,26 +232,23 @@ void drawText(QPainter& painter, const ReportObject& o, const QRectF& box, const
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
 
-    TextBlock block = layOut(paragraphs, layoutFont(o.font, o.font.size), o, inner.width());
-    if (o.shrinkToFit && !fits(block, o, inner.size()) && o.font.size > kMinShrinkPoints) {
-        // The largest size that fits, to a few hundredths of a point.
+    double size = o.font.size;
+    if (o.shrinkToFit && size > kMinShrinkPoints && !fitsAt(paragraphs, layoutFont(o.font, size), o, inner.size())) {
+        // The largest size that fits, to a few hundredths of a point; the smallest when none does.
         double lo = kMinShrinkPoints;
-        double hi = o.font.size;
-        TextBlock best = layOut(paragraphs, layoutFont(o.font, lo), o, inner.width());
-        if (fits(best, o, inner.size())) {
+        double hi = size;
+        if (fitsAt(paragraphs, layoutFont(o.font, lo), o, inner.size())) {
             for (int i = 0; i < 8; ++i) {
                 const double mid = (lo + hi) / 2;
-                TextBlock candidate = layOut(paragraphs, layoutFont(o.font, mid), o, inner.width());
-                if (fits(candidate, o, inner.size())) {
+                if (fitsAt(paragraphs, layoutFont(o.font, mid), o, inner.size()))
                     lo = mid;
-                    best = std::move(candidate);
-                } else {
+                else
                     hi = mid;
-                }
             }
         }
-        block = std::move(best);
+        size = lo;
     }
+    const TextBlock block = layOutShown(paragraphs, layoutFont(o.font, size), o, inner.size());
 
     double dy = 0;
     if (block.height < inner.height()) {

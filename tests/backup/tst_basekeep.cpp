@@ -531,11 +531,9 @@ private Q_SLOTS:
                               "okcancel Restore Database successful,Do you Confirm to Launch Velmora?"}));
         QVERIFY(hasEnded(running.process(), 10000));
         QCOMPARE(running.process().exitCode(), 0);
-        QCOMPARE(readAll(folder + "/VLMDB.vlm"), backup);
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            QVERIFY2(!QFile::exists(folder + "/VLMDB.vlm" + suffix), suffix);
-        QCOMPARE(cardsOf(folder + "/VLMDB.vlm"), QStringList({"Xu", "Yates", "Zorn"}));
         if (relaunch) {
+            // The program started again opens the database at once: it is ended before the
+            // database is read here, so that the two never meet.
             QCOMPARE(run.state("CLOSED"), QString());
             QVERIFY(QTest::qWaitFor([&] { return runningMainProgram(folder).has_value(); }, 30000));
             const qint64 pid = *runningMainProgram(folder);
@@ -550,7 +548,11 @@ private Q_SLOTS:
             QCOMPARE(run.state("PAGE"), QString("sections"));
             QTest::qWait(1000);
             QVERIFY(!runningMainProgram(folder));
+            QCOMPARE(readAll(folder + "/VLMDB.vlm"), backup);
         }
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFile::exists(folder + "/VLMDB.vlm" + suffix), suffix);
+        QCOMPARE(cardsOf(folder + "/VLMDB.vlm"), QStringList({"Xu", "Yates", "Zorn"}));
     }
 
     // A backup of another installation (or of this one before its first start) is restored and

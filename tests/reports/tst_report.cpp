@@ -794,23 +794,40 @@ private Q_SLOTS:
 
     // Text below an object's bottom is never seen: however much more of it there is, the
     // object looks the same, and the line that the bottom edge crosses is still drawn, cut.
+    // Long values are laid out from their start only as far as they show, so one paragraph of
+    // thousands of characters is here beside many short ones.
     void textBeyondTheObjectChangesNothing_data()
     {
         QTest::addColumn<QString>("attributes");
-        QTest::newRow("wrapped") << "";
-        QTest::newRow("wrapped, at the bottom") << "valign=\"bottom\"";
-        QTest::newRow("wrapped, centred") << "align=\"center\" valign=\"center\"";
-        QTest::newRow("wrapped and shrunk") << "shrink=\"true\"";
-        QTest::newRow("one line, shrunk") << "wrap=\"false\" shrink=\"true\"";
+        QTest::addColumn<bool>("oneParagraph");
+        for (const bool one : {false, true}) {
+            const char* kind = one ? "one long paragraph" : "many paragraphs";
+            QTest::addRow("%s, wrapped", kind) << "" << one;
+            QTest::addRow("%s, wrapped, at the bottom", kind) << "valign=\"bottom\"" << one;
+            QTest::addRow("%s, wrapped, centred", kind) << "align=\"center\" valign=\"center\"" << one;
+            QTest::addRow("%s, wrapped and shrunk", kind) << "shrink=\"true\"" << one;
+            QTest::addRow("%s, right to left, shrunk", kind) << "shrink=\"true\" align=\"right\"" << one;
+        }
+        QTest::newRow("many paragraphs, one line each, shrunk") << "wrap=\"false\" shrink=\"true\"" << false;
     }
     void textBeyondTheObjectChangesNothing()
     {
         QFETCH(QString, attributes);
-        QStringList paragraphs;
-        for (int i = 0; i < 12; ++i)
-            paragraphs << QStringLiteral("Paragraph %1 of notes on the visit to Northwind Trading, Lisbon").arg(i).repeated(2);
-        const QString text = paragraphs.join('\n');
-        const QString more = text + QStringLiteral("\nMore words").repeated(5000);
+        QFETCH(bool, oneParagraph);
+        const QString words = attributes.contains("right")
+            ? QString::fromUtf8("زيارة إلى شركة النور للتجارة في لشبونة ")
+            : QStringLiteral("Notes on the visit to Northwind Trading in Lisbon ");
+        QString text, more;
+        if (oneParagraph) {
+            text = words.repeated(60);
+            more = text + words.repeated(2000);
+        } else {
+            QStringList paragraphs;
+            for (int i = 0; i < 12; ++i)
+                paragraphs << QString::number(i) + ' ' + words.repeated(2);
+            text = paragraphs.join('\n');
+            more = text + ('\n' + words).repeated(5000);
+        }
         const double dpi = 300;
         const QImage image = renderReportPage(PreparedReport(oneText(attributes, text), ReportData()), 0, dpi);
         const QImage longer = renderReportPage(PreparedReport(oneText(attributes, more), ReportData()), 0, dpi);
