@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -547,4 +548,3 @@ void TestStartup::commandLine()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
-#include "TestPaths.h"

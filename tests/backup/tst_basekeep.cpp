@@ -37,6 +37,7 @@
 #include <optional>
 #include <csignal>
 #include <unistd.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -704,4 +705,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestBasekeep)
 #include "tst_basekeep.moc"
-#include "TestPaths.h"

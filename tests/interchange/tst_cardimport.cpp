@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include "TestPaths.h"
 
 using namespace vlm;
 using test::FixtureCell;
@@ -591,4 +592,3 @@ private slots:
 
 QTEST_MAIN(TestCardImport)
 #include "tst_cardimport.moc"
-#include "TestPaths.h"

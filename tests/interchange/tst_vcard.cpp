@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTest>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -481,4 +482,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestVCard)
 #include "tst_vcard.moc"
-#include "TestPaths.h"

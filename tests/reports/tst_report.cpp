@@ -27,6 +27,7 @@
 #include <random>
 
 #include <sys/stat.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -791,6 +792,34 @@ private Q_SLOTS:
         QVERIFY(shrunk.height() < cut.height());
     }
 
+    // Text below an object's bottom is never seen: however much more of it there is, the
+    // object looks the same, and the line that the bottom edge crosses is still drawn, cut.
+    void textBeyondTheObjectChangesNothing_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("wrapped") << "";
+        QTest::newRow("wrapped, at the bottom") << "valign=\"bottom\"";
+        QTest::newRow("wrapped, centred") << "align=\"center\" valign=\"center\"";
+        QTest::newRow("wrapped and shrunk") << "shrink=\"true\"";
+        QTest::newRow("one line, shrunk") << "wrap=\"false\" shrink=\"true\"";
+    }
+    void textBeyondTheObjectChangesNothing()
+    {
+        QFETCH(QString, attributes);
+        QStringList paragraphs;
+        for (int i = 0; i < 12; ++i)
+            paragraphs << QStringLiteral("Paragraph %1 of notes on the visit to Northwind Trading, Lisbon").arg(i).repeated(2);
+        const QString text = paragraphs.join('\n');
+        const QString more = text + QStringLiteral("\nMore words").repeated(5000);
+        const double dpi = 300;
+        const QImage image = renderReportPage(PreparedReport(oneText(attributes, text), ReportData()), 0, dpi);
+        const QImage longer = renderReportPage(PreparedReport(oneText(attributes, more), ReportData()), 0, dpi);
+        QVERIFY(image == longer);
+        const double ppm = dpi / 25.4;
+        const QRect ink = inkBox(image);
+        QVERIFY2(ink.bottom() > int(18 * ppm) - int(ppm), "the line under the bottom edge is drawn up to the edge");
+    }
+
     void rightToLeftLinesStartAtTheRight()
     {
         const double ppm = 300 / 25.4;
@@ -1163,4 +1192,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReport)
 #include "tst_report.moc"
-#include "TestPaths.h"

@@ -34,6 +34,7 @@
 #include <QWheelEvent>
 
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -531,4 +532,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"
-#include "TestPaths.h"
