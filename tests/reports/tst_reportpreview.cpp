@@ -109,7 +109,7 @@ ReportData listOf(int n)
 std::shared_ptr<const PreparedReport> labels(int n)
 {
     return std::make_shared<const PreparedReport>(
-        loadReportFilevlm::test::sourceDir() + QStringLiteral("/resources/Fr/VLM_Label1.fr3"), listOf(n));
+        loadReportFile(vlm::test::sourceDir() + QStringLiteral("/resources/Fr/VLM_Label1.fr3")), listOf(n));
 }
 
 QString pdfText(const QString& path)
