@@ -174,7 +174,6 @@ QWidget* TFrm_LookupList::buildNavigator()
     Pnl_State->setMinimumWidth(Pnl_State->fontMetrics().horizontalAdvance(QStringLiteral("Records: 00000/00000")) + 16);
     row->addWidget(Pnl_State);
     row->addStretch(1);
-
     return bar;
 }
 
@@ -196,7 +195,6 @@ QWidget* TFrm_LookupList::buildButtons()
     Btn_Close = adminui::makeButton("Btn_Close", QStringLiteral("C&lose"), hint(5), bar);
     for (QPushButton* b : {Btn_Add, Btn_Edit, Btn_Del, Btn_Save, Btn_Cancel, Btn_Close})
         row->addWidget(b);
-
     return bar;
 }
 

@@ -16,22 +16,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace vlm {
 
 namespace {
 const QString kInfo = QStringLiteral("Information");
 const QString kCaption = QStringLiteral("Contact History Manager");
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 } // namespace
 
 TFrm_ActiveList::TFrm_ActiveList(QWidget* parent)
@@ -83,20 +74,10 @@ QString TFrm_ActiveList::fileFilter()
 
 void TFrm_ActiveList::buildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(notesui::makeTitleStrip(kCaption, this, &Lbl_Title));
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 8);
-    body->setSpacing(10);
-    body->addWidget(buildFields(), 1);
-    body->addWidget(buildButtons());
-    layout->addLayout(body, 1);
-
-    StatusBar1 = notesui::makeStatusBar(this, 280, &m_hintPanel, &m_counterPanel);
-    layout->addWidget(StatusBar1);
+    // Built in this order, so that Tab goes from the fields to the commands.
+    QWidget* fields = buildFields();
+    QWidget* commands = buildButtons();
+    StatusBar1 = notesui::layOutEditor(this, kCaption, fields, commands, 280, &Lbl_Title, &m_hintPanel, &m_counterPanel);
 
     setMinimumSize(620, 460);
     resize(680, 500);
@@ -134,11 +115,11 @@ QWidget* TFrm_ActiveList::buildFields()
     Btn_ClearFile = notesui::makeButton("Btn_ClearFile", QStringLiteral("Del (&T)"),
                                         QStringLiteral("Del Current Attached File(Alt-T)"), box);
 
-    grid->addWidget(fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
     grid->addWidget(Cb_Type, 0, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Date && Ti&me"), Dt_Time, box), 0, 2, Qt::AlignRight);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Date && Ti&me"), Dt_Time, box), 0, 2, Qt::AlignRight);
     grid->addWidget(Dt_Time, 0, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("Act&ion Note"), Edt_Memo, box), 1, 0, Qt::AlignTop);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Act&ion Note"), Edt_Memo, box), 1, 0, Qt::AlignTop);
     grid->addWidget(Edt_Memo, 1, 1, 1, 3);
 
     auto* fileRow = new QHBoxLayout;
@@ -148,7 +129,7 @@ QWidget* TFrm_ActiveList::buildFields()
     fileRow->addWidget(Sbtn_SaveAs);
     fileRow->addWidget(Btn_AddFile);
     fileRow->addWidget(Btn_ClearFile);
-    grid->addWidget(fieldLabel(QStringLiteral("Attac&hed File"), Edt_AttachFile, box), 2, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Attac&hed File"), Edt_AttachFile, box), 2, 0);
     grid->addLayout(fileRow, 2, 1, 1, 3);
     grid->addWidget(Lbl_FileInfo, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
@@ -183,7 +164,6 @@ QWidget* TFrm_ActiveList::buildButtons()
         row->addWidget(b);
     Sbtn_Delete = notesui::makeFlatButton("Sbtn_Delete", "delete", QStringLiteral("Delete Current  Record"), bar);
     Sbtn_Delete->hide();
-
     return bar;
 }
 

@@ -21,9 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -32,13 +30,6 @@ namespace vlm {
 namespace {
 const QString kInfo = QStringLiteral("Information");
 const QString kCaption = QStringLiteral("Business Notes Reminder Manager");
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QSpinBox* numberEditor(const char* name, int low, int high, QWidget* parent)
 {
@@ -103,20 +94,10 @@ QString TFrm_AlertManage::defaultMusicPath(int n)
 
 void TFrm_AlertManage::buildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(notesui::makeTitleStrip(kCaption, this));
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 8);
-    body->setSpacing(10);
-    body->addWidget(buildFields(), 1);
-    body->addWidget(buildButtons());
-    layout->addLayout(body, 1);
-
-    StatusBar1 = notesui::makeStatusBar(this, 300, &m_hintPanel, &m_counterPanel);
-    layout->addWidget(StatusBar1);
+    // Built in this order, so that Tab goes from the fields to the commands.
+    QWidget* fields = buildFields();
+    QWidget* commands = buildButtons();
+    StatusBar1 = notesui::layOutEditor(this, kCaption, fields, commands, 300, nullptr, &m_hintPanel, &m_counterPanel);
 
     setMinimumSize(640, 520);
     resize(700, 560);
@@ -148,13 +129,13 @@ QWidget* TFrm_AlertManage::buildFields()
     Edt_Hour = numberEditor("Edt_Hour", 0, 71, ahead);
     Edt_Minute = numberEditor("Edt_Minute", 0, 23, ahead);
     Edt_Second = numberEditor("Edt_Second", 0, 59, ahead);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("&Hour"), Edt_Hour, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("&Hour"), Edt_Hour, ahead));
     aheadRow->addWidget(Edt_Hour);
     aheadRow->addSpacing(12);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("Minu&te"), Edt_Minute, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("Minu&te"), Edt_Minute, ahead));
     aheadRow->addWidget(Edt_Minute);
     aheadRow->addSpacing(12);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("Sec&ond"), Edt_Second, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("Sec&ond"), Edt_Second, ahead));
     aheadRow->addWidget(Edt_Second);
     aheadRow->addStretch(1);
 
@@ -199,18 +180,18 @@ QWidget* TFrm_AlertManage::buildFields()
     Edt_Content->setObjectName(QStringLiteral("Edt_Content"));
     Edt_Content->setTabChangesFocus(true);
 
-    grid->addWidget(fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
     grid->addWidget(Cb_Type, 0, 1);
     grid->addWidget(Chk_Finished, 0, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Reminde Ti&me"), Dt_AlertTime, box), 1, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Reminde Ti&me"), Dt_AlertTime, box), 1, 0);
     grid->addWidget(Dt_AlertTime, 1, 1);
     grid->addWidget(Chk_AlertFlag, 1, 2);
     grid->addWidget(ahead, 2, 0, 1, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("Play M&usic"), Edt_FilePath, box), 3, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Play M&usic"), Edt_FilePath, box), 3, 0);
     grid->addLayout(musicRow, 3, 1, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("&Play Times"), Edt_PlayTimes, box), 4, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("&Play Times"), Edt_PlayTimes, box), 4, 0);
     grid->addLayout(timesRow, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Act&ion Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Act&ion Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
     grid->addWidget(Edt_Content, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
@@ -259,7 +240,6 @@ QWidget* TFrm_AlertManage::buildButtons()
         row->addWidget(b);
     sBtn_Delete = notesui::makeFlatButton("sBtn_Delete", "delete", QStringLiteral("Delete Current  Record"), bar);
     sBtn_Delete->hide();
-
     return bar;
 }
 
