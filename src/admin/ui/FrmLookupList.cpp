@@ -7,17 +7,14 @@
 #include "foundation/DataSetModel.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
-#include "foundation/ui/FieldBinder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,23 +25,10 @@ namespace {
 
 const QString kInfo = QStringLiteral("Information");
 
-QToolButton* navButton(const char* name, const char* icon, const QString& hint, bool showHint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(icon))));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setAccessibleName(hint);
-    if (showHint)
-        b->setToolTip(hint);
-    return b;
-}
-
 } // namespace
 
 TFrm_LookupList::TFrm_LookupList(LookupKind kind, QWidget* parent)
-    : TFrm_Base(parent)
+    : RecordEditorFrame(parent)
     , m_list(lookupList(kind))
 {
     setObjectName(m_list.formName);
@@ -61,9 +45,20 @@ TFrm_LookupList::TFrm_LookupList(LookupKind kind, QWidget* parent)
                           {QStringLiteral("Ids"), QStringLiteral("Ids")}});
 
     buildWindow();
-    connect(Ads_Title, &DataSet::afterInsert, this, &TFrm_LookupList::Ads_TitleAfterInsert);
-    connect(Ads_Title, &DataSet::dataChange, this, &TFrm_LookupList::Ds_TitleDataChange);
-    setEditing(false);
+
+    Parts parts;
+    parts.records = Ads_Title;
+    parts.fields = {{Edt_Title, m_list.nameField}, {Edt_Order, m_list.orderField}};
+    parts.commands = {Btn_Add, Btn_Edit, Btn_Del, Btn_Save, Btn_Cancel, Btn_Close, {}};
+    parts.viewingOnly = {EH_Title};
+    parts.firstField = Edt_Title;
+    parts.list = EH_Title;
+    parts.counter = Pnl_State;
+    parts.counterText = lookupCounterText;
+    parts.unsavedQuestion = QStringLiteral("The entry has not been saved. Save it?");
+    parts.deleteQuestion = m_list.deleteQuestion;
+    parts.saveErrorLead = QStringLiteral("The entry could not be saved:\n");
+    declareParts(std::move(parts));
 }
 
 TFrm_LookupList::~TFrm_LookupList() = default;
@@ -93,7 +88,7 @@ void TFrm_LookupList::buildWindow()
     EH_Title->horizontalHeader()->setHighlightSections(false);
     EH_Title->setColumnWidth(0, EH_Title->fontMetrics().horizontalAdvance(QStringLiteral("Show Order")) + 24);
     m_link = new GridLink(EH_Title, Ads_Title, this);
-    m_link->allowMove = [this] { return !m_editing; };
+    m_link->allowMove = [this] { return !isChanging(); };
 
     // The list with its navigator and counter on the left, the entry's boxes on the right, the
     // commands below both.
@@ -108,10 +103,6 @@ void TFrm_LookupList::buildWindow()
     body->addWidget(buildEditBoxes(), 2);
     layout->addLayout(body, 1);
     layout->addWidget(buildButtons());
-
-    m_binder = new FieldBinder(Ads_Title, this);
-    m_binder->bind(Edt_Title, m_list.nameField);
-    m_binder->bind(Edt_Order, m_list.orderField);
 
     setTabOrder(EH_Title, Nav_Prior);
     setTabOrder(Nav_Prior, Nav_Next);
@@ -173,16 +164,7 @@ QWidget* TFrm_LookupList::buildNavigator()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    Nav = new QWidget(bar);
-    Nav->setObjectName(QStringLiteral("Nav"));
-    auto* navRow = new QHBoxLayout(Nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(0);
-    Nav_Prior = navButton("Nav_Prior", "prior", QStringLiteral("Prior record"), m_list.navigatorHints, Nav);
-    Nav_Next = navButton("Nav_Next", "next", QStringLiteral("Next record"), m_list.navigatorHints, Nav);
-    navRow->addWidget(Nav_Prior);
-    navRow->addWidget(Nav_Next);
-    row->addWidget(Nav);
+    row->addWidget(makeNavigator(bar, m_list.navigatorHints));
 
     Pnl_State = new QLabel(lookupCounterText(0, 0), bar);
     Pnl_State->setObjectName(QStringLiteral("Pnl_State"));
@@ -192,9 +174,6 @@ QWidget* TFrm_LookupList::buildNavigator()
     Pnl_State->setMinimumWidth(Pnl_State->fontMetrics().horizontalAdvance(QStringLiteral("Records: 00000/00000")) + 16);
     row->addWidget(Pnl_State);
     row->addStretch(1);
-
-    connect(Nav_Prior, &QToolButton::clicked, this, [this] { Ads_Title->prior(); });
-    connect(Nav_Next, &QToolButton::clicked, this, [this] { Ads_Title->next(); });
     return bar;
 }
 
@@ -216,56 +195,30 @@ QWidget* TFrm_LookupList::buildButtons()
     Btn_Close = adminui::makeButton("Btn_Close", QStringLiteral("C&lose"), hint(5), bar);
     for (QPushButton* b : {Btn_Add, Btn_Edit, Btn_Del, Btn_Save, Btn_Cancel, Btn_Close})
         row->addWidget(b);
-
-    connect(Btn_Add, &QPushButton::clicked, this, &TFrm_LookupList::Btn_AddClick);
-    connect(Btn_Edit, &QPushButton::clicked, this, &TFrm_LookupList::Btn_EditClick);
-    connect(Btn_Del, &QPushButton::clicked, this, &TFrm_LookupList::Btn_DelClick);
-    connect(Btn_Save, &QPushButton::clicked, this, &TFrm_LookupList::Btn_SaveClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_LookupList::Btn_CancelClick);
-    connect(Btn_Close, &QPushButton::clicked, this, &TFrm_LookupList::Btn_CloseClick);
     return bar;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Showing and modes
 
-void TFrm_LookupList::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-    TFrm_Base::showEvent(event);
-}
-
 void TFrm_LookupList::FormShow()
 {
     Ads_Title->close();
     Ads_Title->setSql(m_list.showQuery);
     Ads_Title->open();
-    setEditing(false);
+    setMode(Mode::Viewing);
     EH_Title->setFocus();
 }
 
-void TFrm_LookupList::setEditing(bool editing)
+void TFrm_LookupList::modeChanged(Mode mode)
 {
-    m_editing = editing;
-    m_binder->setReadOnly(!editing);
-    for (QWidget* w : {static_cast<QWidget*>(Btn_Add), static_cast<QWidget*>(Btn_Edit),
-                       static_cast<QWidget*>(Btn_Del), static_cast<QWidget*>(Btn_Close),
-                       static_cast<QWidget*>(Nav), static_cast<QWidget*>(EH_Title)})
-        w->setEnabled(!editing);
-    Btn_Save->setEnabled(editing);
-    Btn_Cancel->setEnabled(editing);
     // Enter in the boxes stores the entry.
-    Btn_Save->setDefault(editing);
+    Btn_Save->setDefault(mode != Mode::Viewing);
 }
-
-bool TFrm_LookupList::hasRows() const { return Ads_Title->isOpen() && !Ads_Title->isEmpty(); }
 
 QString TFrm_LookupList::counterText() const { return Pnl_State->text(); }
 
-void TFrm_LookupList::Ads_TitleAfterInsert()
+void TFrm_LookupList::newRecordDefaults()
 {
     try {
         Ads_Title->setValue(m_list.orderField, nextShowOrder(conn(), m_list));
@@ -275,44 +228,8 @@ void TFrm_LookupList::Ads_TitleAfterInsert()
     }
 }
 
-void TFrm_LookupList::Ds_TitleDataChange()
+bool TFrm_LookupList::prepareSave()
 {
-    if (!Ads_Title->isOpen()) {
-        Pnl_State->setText(lookupCounterText(0, 0));
-        return;
-    }
-    // A row being added is counted with the stored ones.
-    const int adding = Ads_Title->state() == DataSet::Insert ? 1 : 0;
-    Pnl_State->setText(lookupCounterText(Ads_Title->recNo(), Ads_Title->recordCount() + adding));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands
-
-void TFrm_LookupList::Btn_AddClick()
-{
-    if (m_editing || !Ads_Title->isOpen())
-        return;
-    Ads_Title->append();
-    setEditing(true);
-    Edt_Title->setFocus();
-}
-
-void TFrm_LookupList::Btn_EditClick()
-{
-    if (m_editing || !hasRows())
-        return;
-    Ads_Title->edit();
-    setEditing(true);
-    Edt_Title->setFocus();
-}
-
-void TFrm_LookupList::Btn_SaveClick() { saveEntry(); }
-
-bool TFrm_LookupList::saveEntry()
-{
-    if (!m_editing)
-        return true;
     const QVariant typed = Ads_Title->value(m_list.orderField);
     const std::optional<QVariant> order = storedShowOrder(typed);
     if (!order) {
@@ -324,46 +241,7 @@ bool TFrm_LookupList::saveEntry()
         return false;
     }
     Ads_Title->setValue(m_list.orderField, *order); // stored as a number, not as the typed text
-    try {
-        Ads_Title->post();
-    } catch (const DbError& e) {
-        // Nothing was stored: the entry stays in the boxes for another try.
-        ShowMsg(QStringLiteral("The entry could not be saved:\n") + e.message(), kInfo, QStringLiteral("error"));
-        Edt_Title->setFocus();
-        return false;
-    }
-    setEditing(false);
-    EH_Title->setFocus();
     return true;
-}
-
-void TFrm_LookupList::Btn_CancelClick()
-{
-    if (!m_editing)
-        return;
-    Ads_Title->cancel();
-    setEditing(false);
-    EH_Title->setFocus();
-}
-
-void TFrm_LookupList::Btn_DelClick()
-{
-    if (m_editing || !hasRows())
-        return;
-    if (ShowMsg(m_list.deleteQuestion, kInfo, QStringLiteral("okcancel")) == MsgCancel)
-        return;
-    try {
-        Ads_Title->remove();
-    } catch (const DbError& e) {
-        ShowMsg(e.message(), kInfo, QStringLiteral("error"));
-    }
-}
-
-void TFrm_LookupList::Btn_CloseClick() { close(); }
-
-QString TFrm_LookupList::unsavedChangesQuestion() const
-{
-    return QStringLiteral("The entry has not been saved. Save it?");
 }
 
 } // namespace vlm

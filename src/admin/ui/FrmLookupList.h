@@ -5,13 +5,12 @@
 // that opening one closes the others, configured by its row of the lookup list table.
 
 #include "admin/LookupLists.h"
-#include "foundation/ui/FrmBase.h"
+#include "foundation/ui/RecordEditorFrame.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QShowEvent;
 class QTableView;
 class QToolButton;
 
@@ -19,10 +18,9 @@ namespace vlm {
 
 class DataSet;
 class DataSetModel;
-class FieldBinder;
 class GridLink;
 
-class TFrm_LookupList : public TFrm_Base {
+class TFrm_LookupList : public RecordEditorFrame {
     Q_OBJECT
 public:
     explicit TFrm_LookupList(LookupKind kind, QWidget* parent = nullptr);
@@ -30,7 +28,7 @@ public:
 
     const LookupList& list() const { return m_list; }
     // True between New or Edit and Save or Cancel.
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return isChanging(); }
     QString counterText() const;
 
     DataSet* Ads_Title = nullptr;
@@ -38,9 +36,6 @@ public:
 
     QLabel* Lbl_Header = nullptr;
     QTableView* EH_Title = nullptr;
-    QWidget* Nav = nullptr;
-    QToolButton* Nav_Prior = nullptr;
-    QToolButton* Nav_Next = nullptr;
     QLabel* Lbl_Title = nullptr;
     QLineEdit* Edt_Title = nullptr;
     QLabel* label_Order = nullptr;
@@ -55,37 +50,28 @@ public:
     QPushButton* Btn_Close = nullptr;
 
 public Q_SLOTS:
-    void FormShow();
-    void Btn_AddClick();
-    void Btn_EditClick();
-    void Btn_SaveClick();
-    void Btn_CancelClick();
-    void Btn_DelClick();
-    void Btn_CloseClick();
+    void FormShow() override;
+    void Btn_AddClick() { addRecord(); }
+    void Btn_EditClick() { editRecord(); }
+    void Btn_SaveClick() { saveRecord(); }
+    void Btn_CancelClick() { cancelChanges(); }
+    void Btn_DelClick() { deleteRecord(); }
+    void Btn_CloseClick() { closeEditor(); }
 
 protected:
-    bool hasUnsavedChanges() const override { return m_editing; }
-    QString unsavedChangesQuestion() const override;
-    bool saveUnsavedChanges() override { return saveEntry(); }
-    void discardUnsavedChanges() override { Btn_CancelClick(); }
-    void showEvent(QShowEvent* event) override;
+    void newRecordDefaults() override;
+    void modeChanged(Mode mode) override;
+    // A typed show order must be a whole number; it is stored as a number.
+    bool prepareSave() override;
 
 private:
     void buildWindow();
     QWidget* buildEditBoxes();
     QWidget* buildNavigator();
     QWidget* buildButtons();
-    void setEditing(bool editing);
-    bool hasRows() const;
-    bool saveEntry();
-    void Ads_TitleAfterInsert();
-    void Ds_TitleDataChange();
 
     const LookupList& m_list;
-    FieldBinder* m_binder = nullptr;
     GridLink* m_link = nullptr;
-    bool m_editing = false;
-    bool m_shown = false;
 };
 
 // The four setup windows, opened from the main window's Option menu.

@@ -5,12 +5,10 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/DateTimeField.h"
-#include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "notes/ContactNotes.h"
 #include "notes/ui/NotesParts.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,28 +16,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace vlm {
 
 namespace {
 const QString kInfo = QStringLiteral("Information");
 const QString kCaption = QStringLiteral("Contact History Manager");
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 } // namespace
 
 TFrm_ActiveList::TFrm_ActiveList(QWidget* parent)
-    : TFrm_Base(parent)
+    : RecordEditorFrame(parent)
 {
     setObjectName(QStringLiteral("Frm_ActiveList"));
     setWindowTitle(kCaption);
@@ -54,11 +41,25 @@ TFrm_ActiveList::TFrm_ActiveList(QWidget* parent)
     Ads_Temp->setObjectName(QStringLiteral("Ads_Temp"));
 
     buildWindow();
-
-    connect(Ads_ActiveList, &DataSet::afterInsert, this, &TFrm_ActiveList::Ads_ActiveListAfterInsert);
     connect(Ads_ActiveList, &DataSet::beforePost, this, &TFrm_ActiveList::Ads_ActiveListBeforePost);
-    connect(Ads_ActiveList, &DataSet::dataChange, this, &TFrm_ActiveList::Ds_ActiveListDataChange);
-    setMode(Mode::Viewing);
+
+    Parts parts;
+    parts.records = Ads_ActiveList;
+    parts.fields = {{Cb_Type, QStringLiteral("ActiveType")},
+                    {Dt_Time, QStringLiteral("ActiveDate")},
+                    {Edt_Memo, QStringLiteral("ActiveMemo")},
+                    {Edt_AttachFile, QStringLiteral("AFName")},
+                    {Edt_FileSize, QStringLiteral("ActiveFileSize")}};
+    parts.commands = {Btn_New, Btn_Edit, Btn_del, Btn_Save, Btn_Cancel, Btn_Close, {Sbtn_Delete}};
+    // Only Add and Del change the attached file; the saved-out and opened file works in every mode.
+    parts.changingOnly = {Cb_Type, Dt_Time, Btn_AddFile, Btn_ClearFile};
+    parts.firstField = Cb_Type;
+    parts.counter = m_counterPanel;
+    parts.counterText = notesui::recordCounter;
+    parts.hintPanel = m_hintPanel;
+    parts.unsavedQuestion = QStringLiteral("The contact note has not been saved. Save it?");
+    parts.deleteQuestion = QStringLiteral("Do you Confirm to Delete Current Record?");
+    declareParts(std::move(parts));
 }
 
 TFrm_ActiveList::~TFrm_ActiveList() = default;
@@ -73,27 +74,10 @@ QString TFrm_ActiveList::fileFilter()
 
 void TFrm_ActiveList::buildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(notesui::makeTitleStrip(kCaption, this, &Lbl_Title));
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 8);
-    body->setSpacing(10);
-    body->addWidget(buildFields(), 1);
-    body->addWidget(buildButtons());
-    layout->addLayout(body, 1);
-
-    StatusBar1 = notesui::makeStatusBar(this, 280, &m_hintPanel, &m_counterPanel);
-    layout->addWidget(StatusBar1);
-
-    m_binder = new FieldBinder(Ads_ActiveList, this);
-    m_binder->bind(Cb_Type, QStringLiteral("ActiveType"));
-    m_binder->bind(Dt_Time, QStringLiteral("ActiveDate"));
-    m_binder->bind(Edt_Memo, QStringLiteral("ActiveMemo"));
-    m_binder->bind(Edt_AttachFile, QStringLiteral("AFName"));
-    m_binder->bind(Edt_FileSize, QStringLiteral("ActiveFileSize"));
+    // Built in this order, so that Tab goes from the fields to the commands.
+    QWidget* fields = buildFields();
+    QWidget* commands = buildButtons();
+    StatusBar1 = notesui::layOutEditor(this, kCaption, fields, commands, 280, &Lbl_Title, &m_hintPanel, &m_counterPanel);
 
     setMinimumSize(620, 460);
     resize(680, 500);
@@ -131,11 +115,11 @@ QWidget* TFrm_ActiveList::buildFields()
     Btn_ClearFile = notesui::makeButton("Btn_ClearFile", QStringLiteral("Del (&T)"),
                                         QStringLiteral("Del Current Attached File(Alt-T)"), box);
 
-    grid->addWidget(fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
     grid->addWidget(Cb_Type, 0, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Date && Ti&me"), Dt_Time, box), 0, 2, Qt::AlignRight);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Date && Ti&me"), Dt_Time, box), 0, 2, Qt::AlignRight);
     grid->addWidget(Dt_Time, 0, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("Act&ion Note"), Edt_Memo, box), 1, 0, Qt::AlignTop);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Act&ion Note"), Edt_Memo, box), 1, 0, Qt::AlignTop);
     grid->addWidget(Edt_Memo, 1, 1, 1, 3);
 
     auto* fileRow = new QHBoxLayout;
@@ -145,7 +129,7 @@ QWidget* TFrm_ActiveList::buildFields()
     fileRow->addWidget(Sbtn_SaveAs);
     fileRow->addWidget(Btn_AddFile);
     fileRow->addWidget(Btn_ClearFile);
-    grid->addWidget(fieldLabel(QStringLiteral("Attac&hed File"), Edt_AttachFile, box), 2, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Attac&hed File"), Edt_AttachFile, box), 2, 0);
     grid->addLayout(fileRow, 2, 1, 1, 3);
     grid->addWidget(Lbl_FileInfo, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
@@ -166,16 +150,7 @@ QWidget* TFrm_ActiveList::buildButtons()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    Nav = new QWidget(bar);
-    Nav->setObjectName(QStringLiteral("Nav"));
-    auto* navRow = new QHBoxLayout(Nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(0);
-    Nav_Prior = notesui::makeFlatButton("Nav_Prior", "prior", QStringLiteral("Prior record"), Nav);
-    Nav_Next = notesui::makeFlatButton("Nav_Next", "next", QStringLiteral("Next record"), Nav);
-    navRow->addWidget(Nav_Prior);
-    navRow->addWidget(Nav_Next);
-    row->addWidget(Nav);
+    row->addWidget(makeNavigator(bar, true));
     row->addStretch(1);
 
     Btn_del = notesui::makeButton("Btn_del", QStringLiteral("&Del"), QStringLiteral("Del Current Record(Alt-D)"), bar);
@@ -189,30 +164,11 @@ QWidget* TFrm_ActiveList::buildButtons()
         row->addWidget(b);
     Sbtn_Delete = notesui::makeFlatButton("Sbtn_Delete", "delete", QStringLiteral("Delete Current  Record"), bar);
     Sbtn_Delete->hide();
-
-    connect(Nav_Prior, &QToolButton::clicked, this, [this] { Ads_ActiveList->prior(); });
-    connect(Nav_Next, &QToolButton::clicked, this, [this] { Ads_ActiveList->next(); });
-    connect(Btn_del, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_delClick);
-    connect(Sbtn_Delete, &QToolButton::clicked, this, &TFrm_ActiveList::Sbtn_DeleteClick);
-    connect(Btn_New, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_NewClick);
-    connect(Btn_Edit, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_EditClick);
-    connect(Btn_Save, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_SaveClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_CancelClick);
-    connect(Btn_Close, &QPushButton::clicked, this, &TFrm_ActiveList::Btn_CloseClick);
     return bar;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Showing and modes
-
-void TFrm_ActiveList::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-    TFrm_Base::showEvent(event);
-}
 
 void TFrm_ActiveList::FormShow()
 {
@@ -226,36 +182,24 @@ void TFrm_ActiveList::FormShow()
         Ads_ActiveList->locate(QStringLiteral("ids"), PubActionID);
     setMode(Mode::Viewing);
     if (Pub_AddRecord == 1)
-        Btn_NewClick();
+        addRecord();
 }
 
-void TFrm_ActiveList::setMode(Mode mode)
+void TFrm_ActiveList::modeChanged(Mode)
 {
-    ViewFlag = mode == Mode::Viewing ? 1 : 0;
-    Addflag = mode == Mode::Adding ? 1 : 0;
-    Editflag = mode == Mode::Editing ? 1 : 0;
-    const bool viewing = mode == Mode::Viewing;
-    m_binder->setReadOnly(viewing);
     Edt_AttachFile->setReadOnly(true); // only Add and Del change the attached file
-    Cb_Type->setEnabled(!viewing);
-    Dt_Time->setEnabled(!viewing);
-    for (QWidget* w : {static_cast<QWidget*>(Btn_AddFile), static_cast<QWidget*>(Btn_ClearFile),
-                       static_cast<QWidget*>(Btn_Save), static_cast<QWidget*>(Btn_Cancel)})
-        w->setEnabled(!viewing);
-    for (QWidget* w : {static_cast<QWidget*>(Btn_New), static_cast<QWidget*>(Btn_Edit),
-                       static_cast<QWidget*>(Btn_del), static_cast<QWidget*>(Btn_Close),
-                       static_cast<QWidget*>(Sbtn_Delete), static_cast<QWidget*>(Nav)})
-        w->setEnabled(viewing);
-    Sbtn_SaveAs->setEnabled(true);
-    Sbtn_Open->setEnabled(true);
 }
 
-bool TFrm_ActiveList::hasRows() const { return Ads_ActiveList->isOpen() && !Ads_ActiveList->isEmpty(); }
+void TFrm_ActiveList::dropPending()
+{
+    m_attachmentPending = false;
+    m_pendingAttachment = QVariant();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Data set events
 
-void TFrm_ActiveList::Ads_ActiveListAfterInsert()
+void TFrm_ActiveList::newRecordDefaults()
 {
     Ads_ActiveList->setValue(QStringLiteral("ActiveDate"), dateTimeToDb(Services::clock().now()));
     Ads_ActiveList->setValue(QStringLiteral("ActiveType"), QStringLiteral("Meeting"));
@@ -269,11 +213,9 @@ void TFrm_ActiveList::Ads_ActiveListBeforePost()
     Ads_ActiveList->setValue(QStringLiteral("CustId"), PubCustID);
 }
 
-void TFrm_ActiveList::Ds_ActiveListDataChange()
+void TFrm_ActiveList::recordShown()
 {
     const bool open = Ads_ActiveList->isOpen();
-    m_counterPanel->setText(notesui::recordCounter(open ? Ads_ActiveList->recNo() : 0,
-                                                   open ? Ads_ActiveList->recordCount() : 0));
     qint64 size = 0;
     if (open && (Ads_ActiveList->recordCount() > 0 || Ads_ActiveList->state() == DataSet::Insert))
         size = Ads_ActiveList->value(QStringLiteral("ActiveFileSize")).toLongLong();
@@ -283,106 +225,17 @@ void TFrm_ActiveList::Ds_ActiveListDataChange()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void TFrm_ActiveList::Btn_NewClick()
+void TFrm_ActiveList::writeRecord()
 {
-    if (!Ads_ActiveList->isOpen())
-        return;
-    setMode(Mode::Adding);
-    m_attachmentPending = false;
-    m_pendingAttachment = QVariant();
-    Ads_ActiveList->append();
-    Cb_Type->setFocus();
-}
-
-void TFrm_ActiveList::Btn_EditClick()
-{
-    if (!hasRows())
-        return;
-    setMode(Mode::Editing);
-    m_attachmentPending = false;
-    m_pendingAttachment = QVariant();
-    Ads_ActiveList->edit();
-    Cb_Type->setFocus();
-}
-
-void TFrm_ActiveList::Btn_SaveClick() { saveRecord(); }
-
-bool TFrm_ActiveList::saveRecord()
-{
-    if (ViewFlag == 1)
-        return true;
-    const Mode before = Addflag == 1 ? Mode::Adding : Mode::Editing;
-    // What the user typed, to be put back when the save is taken back after the row went out.
-    QVariantMap typed;
-    for (const QString& field : Ads_ActiveList->fieldNames())
-        typed.insert(field, Ads_ActiveList->value(field));
-    setMode(Mode::Viewing);
     Database& db = conn();
-    try {
-        // The note and its file are written together, or neither is.
-        Transaction transaction(db);
-        Ads_ActiveList->post();
-        if (m_attachmentPending) {
-            const qint64 ids = Ads_ActiveList->value(QStringLiteral("ids")).toLongLong();
-            ContactNotes::storeAttachment(db, ids, m_pendingAttachment);
-        }
-        transaction.commit();
-    } catch (const DbError& e) {
-        if (Ads_ActiveList->state() == DataSet::Edit || Ads_ActiveList->state() == DataSet::Insert)
-            setMode(before); // nothing was written: the typing stays for another try
-        else
-            resumeAfterTakenBack(before, typed); // the file could not be stored (a full disk)
-        ShowMsg(e.message(), kInfo, QStringLiteral("error"));
-        return false;
+    // The note and its file are written together, or neither is.
+    Transaction transaction(db);
+    Ads_ActiveList->post();
+    if (m_attachmentPending) {
+        const qint64 ids = Ads_ActiveList->value(QStringLiteral("ids")).toLongLong();
+        ContactNotes::storeAttachment(db, ids, m_pendingAttachment);
     }
-    m_attachmentPending = false;
-    m_pendingAttachment = QVariant();
-    Ds_ActiveListDataChange();
-    return true;
-}
-
-void TFrm_ActiveList::resumeAfterTakenBack(Mode before, const QVariantMap& typed)
-{
-    // The note went out but was taken back with its file: the list is read again, and the
-    // note is opened again as the user left it, typing and chosen file, for another try.
-    const QString key = Ads_ActiveList->keyField();
-    Ads_ActiveList->open();
-    if (before == Mode::Adding) {
-        setMode(Mode::Adding);
-        Ads_ActiveList->append();
-    } else {
-        if (!Ads_ActiveList->locate(key, typed.value(key))) {
-            // Gone meanwhile: nothing is left to edit, so the window shows what is stored.
-            m_attachmentPending = false;
-            m_pendingAttachment = QVariant();
-            setMode(Mode::Viewing);
-            return;
-        }
-        setMode(Mode::Editing);
-        Ads_ActiveList->edit();
-    }
-    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-        if (it.key().compare(key, Qt::CaseInsensitive) != 0)
-            Ads_ActiveList->setValue(it.key(), it.value());
-    Ds_ActiveListDataChange();
-}
-
-void TFrm_ActiveList::Btn_CancelClick()
-{
-    setMode(Mode::Viewing);
-    m_attachmentPending = false;
-    m_pendingAttachment = QVariant();
-    Ads_ActiveList->cancel();
-    Ds_ActiveListDataChange();
-}
-
-void TFrm_ActiveList::Btn_delClick()
-{
-    if (!hasRows())
-        return;
-    if (ShowMsg(QStringLiteral("Do you Confirm to Delete Current Record?"), kInfo, QStringLiteral("okcancel")) == MsgCancel)
-        return;
-    Ads_ActiveList->remove();
+    transaction.commit();
 }
 
 void TFrm_ActiveList::Btn_AddFileClick()
@@ -463,49 +316,15 @@ void TFrm_ActiveList::Sbtn_OpenClick()
         ShowMsg(QStringLiteral("This File Can not be Opened!"), kInfo, QStringLiteral("ok"));
 }
 
-void TFrm_ActiveList::storeCurrentNote()
+void TFrm_ActiveList::leaving()
 {
-    if (PubActiveRecno && hasRows() && Ads_ActiveList->state() == DataSet::Browse)
-        *PubActiveRecno = Ads_ActiveList->value(QStringLiteral("ids")).toInt();
-}
-
-void TFrm_ActiveList::Btn_CloseClick()
-{
-    if (ViewFlag != 1)
-        return;
-    close();
-}
-
-void TFrm_ActiveList::reject()
-{
-    if (hasUnsavedChanges())
-        return;
-    storeCurrentNote();
-    TFrm_Base::reject();
-}
-
-void TFrm_ActiveList::FormClose(QCloseEvent* event)
-{
-    storeCurrentNote();
-    TFrm_Base::FormClose(event);
-}
-
-QString TFrm_ActiveList::unsavedChangesQuestion() const
-{
-    return QStringLiteral("The contact note has not been saved. Save it?");
+    if (PubActiveRecno)
+        if (const std::optional<qint32> key = currentKey())
+            *PubActiveRecno = *key;
 }
 
 // ---------------------------------------------------------------------------------------------
 // What the window shows
-
-bool TFrm_ActiveList::event(QEvent* event)
-{
-    if (event->type() == QEvent::StatusTip && m_hintPanel) {
-        m_hintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
-        return true;
-    }
-    return TFrm_Base::event(event);
-}
 
 QString TFrm_ActiveList::statusHintText() const { return m_hintPanel->text(); }
 

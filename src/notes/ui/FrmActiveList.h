@@ -9,7 +9,7 @@
 // removed file is only pending, so Cancel brings back the stored one.
 
 #include "foundation/ui/DateTimeField.h"
-#include "foundation/ui/FrmBase.h"
+#include "foundation/ui/RecordEditorFrame.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -25,9 +25,8 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
-class FieldBinder;
 
-class TFrm_ActiveList : public TFrm_Base {
+class TFrm_ActiveList : public RecordEditorFrame {
     Q_OBJECT
 public:
     explicit TFrm_ActiveList(QWidget* parent = nullptr);
@@ -43,9 +42,6 @@ public:
 
     // --- State --------------------------------------------------------------------------------
     QString Pub_ActiveListWhere; // " where custid=<PubCustID>", built when shown
-    int ViewFlag = 1;
-    int Addflag = 0;
-    int Editflag = 0;
 
     DataSet* Ads_ActiveList = nullptr;
     DataSet* Ads_Temp = nullptr;
@@ -62,9 +58,6 @@ public:
     QToolButton* Sbtn_Open = nullptr;
     QPushButton* Btn_AddFile = nullptr;
     QPushButton* Btn_ClearFile = nullptr;
-    QWidget* Nav = nullptr;
-    QToolButton* Nav_Prior = nullptr;
-    QToolButton* Nav_Next = nullptr;
     QPushButton* Btn_del = nullptr;
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Edit = nullptr;
@@ -85,55 +78,40 @@ public:
     static QString fileFilter();
 
 public Q_SLOTS:
-    void FormShow();
-    void Btn_NewClick();
-    void Btn_EditClick();
-    void Btn_SaveClick();
-    void Btn_CancelClick();
-    void Btn_delClick();
-    void Sbtn_DeleteClick() { Btn_delClick(); }
+    void FormShow() override;
+    void Btn_NewClick() { addRecord(); }
+    void Btn_EditClick() { editRecord(); }
+    void Btn_SaveClick() { saveRecord(); }
+    void Btn_CancelClick() { cancelChanges(); }
+    void Btn_delClick() { deleteRecord(); }
+    void Sbtn_DeleteClick() { deleteRecord(); }
     void Btn_AddFileClick();
     void Btn_ClearFileClick();
     void Sbtn_SaveAsClick();
     void Sbtn_OpenClick();
-    void Btn_CloseClick();
-    void reject() override;
-
-protected Q_SLOTS:
-    void FormClose(QCloseEvent* event) override;
+    void Btn_CloseClick() { closeEditor(); }
 
 protected:
-    bool hasUnsavedChanges() const override { return Addflag == 1 || Editflag == 1; }
-    QString unsavedChangesQuestion() const override;
-    bool saveUnsavedChanges() override { return saveRecord(); }
-    void discardUnsavedChanges() override { Btn_CancelClick(); }
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void newRecordDefaults() override;
+    void recordShown() override;
+    void modeChanged(Mode mode) override;
+    // Posts the note and its pending attachment together, or neither.
+    void writeRecord() override;
+    void dropPending() override;
+    void leaving() override;
 
 private:
-    enum class Mode { Viewing, Adding, Editing };
     void buildWindow();
     QWidget* buildFields();
     QWidget* buildButtons();
-    void setMode(Mode mode);
-    void Ads_ActiveListAfterInsert();
     void Ads_ActiveListBeforePost();
-    void Ds_ActiveListDataChange();
-    bool hasRows() const;
-    // Posts the note and its pending attachment together; false (and the mode kept, the user
-    // told why) when that fails.
-    bool saveRecord();
-    void resumeAfterTakenBack(Mode before, const QVariantMap& typed);
-    void storeCurrentNote();
 
-    FieldBinder* m_binder = nullptr;
     QLabel* m_hintPanel = nullptr;
     QLabel* m_counterPanel = nullptr;
     // The attachment waiting to be saved with the note: unset while nothing changed; an invalid
     // QVariant when removed; bytes when attached.
     bool m_attachmentPending = false;
     QVariant m_pendingAttachment;
-    bool m_shown = false;
 };
 
 } // namespace vlm

@@ -5,13 +5,11 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/DateTimeField.h"
-#include "foundation/ui/FieldBinder.h"
 #include "foundation/ui/PubUnitUi.h"
 #include "notes/ui/NotesParts.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,12 +20,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -36,13 +30,6 @@ namespace vlm {
 namespace {
 const QString kInfo = QStringLiteral("Information");
 const QString kCaption = QStringLiteral("Business Notes Reminder Manager");
-
-QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QSpinBox* numberEditor(const char* name, int low, int high, QWidget* parent)
 {
@@ -56,7 +43,7 @@ QSpinBox* numberEditor(const char* name, int low, int high, QWidget* parent)
 } // namespace
 
 TFrm_AlertManage::TFrm_AlertManage(QWidget* parent)
-    : TFrm_Base(parent)
+    : RecordEditorFrame(parent)
 {
     setObjectName(QStringLiteral("Frm_AlertManage"));
     setWindowTitle(kCaption);
@@ -72,9 +59,27 @@ TFrm_AlertManage::TFrm_AlertManage(QWidget* parent)
     Mp1 = m_player.get();
 
     buildWindow();
-    connect(Ads_AlertList, &DataSet::afterInsert, this, &TFrm_AlertManage::Ads_AlertListAfterInsert);
-    connect(Ads_AlertList, &DataSet::dataChange, this, &TFrm_AlertManage::Ds_AlertListDataChange);
-    setMode(Mode::Viewing);
+
+    Parts parts;
+    parts.records = Ads_AlertList;
+    const QList<QPair<QWidget*, const char*>> bindings{
+        {Cb_Type, "Alerttype"},          {Chk_Finished, "Finishflag"},      {Dt_AlertTime, "AlertDate"},
+        {Chk_AlertFlag, "NeedAlertFlag"}, {Edt_Hour, "AlertBeforeHour"},    {Edt_Minute, "AlertBeforeMinute"},
+        {Edt_Second, "AlertBeforeSecond"}, {Edt_FilePath, "PlayPath"},      {Edt_PlayTimes, "PlayTimes"},
+        {Edt_Content, "AlertMemo"},
+    };
+    for (const auto& [widget, field] : bindings)
+        parts.fields.append({widget, QString::fromUtf8(field)});
+    parts.commands = {Btn_New, Btn_Edit, Btn_Del, Btn_Save, Btn_Cancel, Btn_Close, {sBtn_Delete}};
+    // The sound can be tried in every mode, and chosen only while adding or editing.
+    parts.changingOnly = {Btn_Browse, Btn_music};
+    parts.firstField = Cb_Type;
+    parts.counter = m_counterPanel;
+    parts.counterText = notesui::recordCounter;
+    parts.hintPanel = m_hintPanel;
+    parts.unsavedQuestion = QStringLiteral("The reminder has not been saved. Save it?");
+    parts.deleteQuestion = QStringLiteral("Do you Confirm to Delete Current Record?");
+    declareParts(std::move(parts));
 }
 
 TFrm_AlertManage::~TFrm_AlertManage() = default;
@@ -89,30 +94,10 @@ QString TFrm_AlertManage::defaultMusicPath(int n)
 
 void TFrm_AlertManage::buildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(notesui::makeTitleStrip(kCaption, this));
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 8);
-    body->setSpacing(10);
-    body->addWidget(buildFields(), 1);
-    body->addWidget(buildButtons());
-    layout->addLayout(body, 1);
-
-    StatusBar1 = notesui::makeStatusBar(this, 300, &m_hintPanel, &m_counterPanel);
-    layout->addWidget(StatusBar1);
-
-    m_binder = new FieldBinder(Ads_AlertList, this);
-    const QList<QPair<QWidget*, const char*>> bindings{
-        {Cb_Type, "Alerttype"},          {Chk_Finished, "Finishflag"},      {Dt_AlertTime, "AlertDate"},
-        {Chk_AlertFlag, "NeedAlertFlag"}, {Edt_Hour, "AlertBeforeHour"},    {Edt_Minute, "AlertBeforeMinute"},
-        {Edt_Second, "AlertBeforeSecond"}, {Edt_FilePath, "PlayPath"},      {Edt_PlayTimes, "PlayTimes"},
-        {Edt_Content, "AlertMemo"},
-    };
-    for (const auto& [widget, field] : bindings)
-        m_binder->bind(widget, QString::fromUtf8(field));
+    // Built in this order, so that Tab goes from the fields to the commands.
+    QWidget* fields = buildFields();
+    QWidget* commands = buildButtons();
+    StatusBar1 = notesui::layOutEditor(this, kCaption, fields, commands, 300, nullptr, &m_hintPanel, &m_counterPanel);
 
     setMinimumSize(640, 520);
     resize(700, 560);
@@ -144,13 +129,13 @@ QWidget* TFrm_AlertManage::buildFields()
     Edt_Hour = numberEditor("Edt_Hour", 0, 71, ahead);
     Edt_Minute = numberEditor("Edt_Minute", 0, 23, ahead);
     Edt_Second = numberEditor("Edt_Second", 0, 59, ahead);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("&Hour"), Edt_Hour, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("&Hour"), Edt_Hour, ahead));
     aheadRow->addWidget(Edt_Hour);
     aheadRow->addSpacing(12);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("Minu&te"), Edt_Minute, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("Minu&te"), Edt_Minute, ahead));
     aheadRow->addWidget(Edt_Minute);
     aheadRow->addSpacing(12);
-    aheadRow->addWidget(fieldLabel(QStringLiteral("Sec&ond"), Edt_Second, ahead));
+    aheadRow->addWidget(notesui::fieldLabel(QStringLiteral("Sec&ond"), Edt_Second, ahead));
     aheadRow->addWidget(Edt_Second);
     aheadRow->addStretch(1);
 
@@ -195,18 +180,18 @@ QWidget* TFrm_AlertManage::buildFields()
     Edt_Content->setObjectName(QStringLiteral("Edt_Content"));
     Edt_Content->setTabChangesFocus(true);
 
-    grid->addWidget(fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Action T&ype"), Cb_Type, box), 0, 0);
     grid->addWidget(Cb_Type, 0, 1);
     grid->addWidget(Chk_Finished, 0, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Reminde Ti&me"), Dt_AlertTime, box), 1, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Reminde Ti&me"), Dt_AlertTime, box), 1, 0);
     grid->addWidget(Dt_AlertTime, 1, 1);
     grid->addWidget(Chk_AlertFlag, 1, 2);
     grid->addWidget(ahead, 2, 0, 1, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("Play M&usic"), Edt_FilePath, box), 3, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Play M&usic"), Edt_FilePath, box), 3, 0);
     grid->addLayout(musicRow, 3, 1, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("&Play Times"), Edt_PlayTimes, box), 4, 0);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("&Play Times"), Edt_PlayTimes, box), 4, 0);
     grid->addLayout(timesRow, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(QStringLiteral("Act&ion Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
+    grid->addWidget(notesui::fieldLabel(QStringLiteral("Act&ion Note"), Edt_Content, box), 5, 0, Qt::AlignTop);
     grid->addWidget(Edt_Content, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
@@ -241,16 +226,7 @@ QWidget* TFrm_AlertManage::buildButtons()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    Nav = new QWidget(bar);
-    Nav->setObjectName(QStringLiteral("Nav"));
-    auto* navRow = new QHBoxLayout(Nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(0);
-    Nav_Prior = notesui::makeFlatButton("Nav_Prior", "prior", QStringLiteral("Prior record"), Nav);
-    Nav_Next = notesui::makeFlatButton("Nav_Next", "next", QStringLiteral("Next record"), Nav);
-    navRow->addWidget(Nav_Prior);
-    navRow->addWidget(Nav_Next);
-    row->addWidget(Nav);
+    row->addWidget(makeNavigator(bar, true));
     row->addStretch(1);
 
     Btn_Del = notesui::makeButton("Btn_Del", QStringLiteral("&Del"), QStringLiteral("Del Current Record(Alt-D)"), bar);
@@ -264,30 +240,11 @@ QWidget* TFrm_AlertManage::buildButtons()
         row->addWidget(b);
     sBtn_Delete = notesui::makeFlatButton("sBtn_Delete", "delete", QStringLiteral("Delete Current  Record"), bar);
     sBtn_Delete->hide();
-
-    connect(Nav_Prior, &QToolButton::clicked, this, [this] { Ads_AlertList->prior(); });
-    connect(Nav_Next, &QToolButton::clicked, this, [this] { Ads_AlertList->next(); });
-    connect(Btn_Del, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_DelClick);
-    connect(sBtn_Delete, &QToolButton::clicked, this, &TFrm_AlertManage::sBtn_DeleteClick);
-    connect(Btn_New, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_NewClick);
-    connect(Btn_Edit, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_EditClick);
-    connect(Btn_Save, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_SaveClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_CancelClick);
-    connect(Btn_Close, &QPushButton::clicked, this, &TFrm_AlertManage::Btn_CloseClick);
     return bar;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Showing and modes
-
-void TFrm_AlertManage::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-    TFrm_Base::showEvent(event);
-}
 
 void TFrm_AlertManage::FormShow()
 {
@@ -304,28 +261,7 @@ void TFrm_AlertManage::FormShow()
     setMode(Mode::Viewing);
 }
 
-void TFrm_AlertManage::setMode(Mode mode)
-{
-    ViewFlag = mode == Mode::Viewing ? 1 : 0;
-    Addflag = mode == Mode::Adding ? 1 : 0;
-    Editflag = mode == Mode::Editing ? 1 : 0;
-    const bool viewing = mode == Mode::Viewing;
-    m_binder->setReadOnly(viewing);
-    for (QWidget* w : {static_cast<QWidget*>(Btn_New), static_cast<QWidget*>(Btn_Edit),
-                       static_cast<QWidget*>(Btn_Del), static_cast<QWidget*>(Btn_Close),
-                       static_cast<QWidget*>(sBtn_Delete), static_cast<QWidget*>(Nav)})
-        w->setEnabled(viewing);
-    for (QWidget* w : {static_cast<QWidget*>(Btn_Save), static_cast<QWidget*>(Btn_Cancel),
-                       static_cast<QWidget*>(Btn_Browse), static_cast<QWidget*>(Btn_music)})
-        w->setEnabled(!viewing);
-    // The sound can be tried in every mode.
-    Btn_Play->setEnabled(true);
-    Btn_Stop->setEnabled(true);
-}
-
-bool TFrm_AlertManage::hasRows() const { return Ads_AlertList->isOpen() && !Ads_AlertList->isEmpty(); }
-
-void TFrm_AlertManage::Ads_AlertListAfterInsert()
+void TFrm_AlertManage::newRecordDefaults()
 {
     Ads_AlertList->setValue(QStringLiteral("AlertDate"), dateTimeToDb(Services::clock().now()));
     Ads_AlertList->setValue(QStringLiteral("Finishflag"), 0);
@@ -337,68 +273,8 @@ void TFrm_AlertManage::Ads_AlertListAfterInsert()
     Ads_AlertList->setValue(QStringLiteral("AlertBeforeSecond"), 0);
 }
 
-void TFrm_AlertManage::Ds_AlertListDataChange()
-{
-    const bool open = Ads_AlertList->isOpen();
-    m_counterPanel->setText(notesui::recordCounter(open ? Ads_AlertList->recNo() : 0,
-                                                   open ? Ads_AlertList->recordCount() : 0));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Commands
-
-void TFrm_AlertManage::Btn_NewClick()
-{
-    if (!Ads_AlertList->isOpen())
-        return;
-    setMode(Mode::Adding);
-    Ads_AlertList->append();
-    Cb_Type->setFocus();
-}
-
-void TFrm_AlertManage::Btn_EditClick()
-{
-    if (!hasRows())
-        return;
-    setMode(Mode::Editing);
-    Ads_AlertList->edit();
-    Cb_Type->setFocus();
-}
-
-void TFrm_AlertManage::Btn_SaveClick() { saveRecord(); }
-
-bool TFrm_AlertManage::saveRecord()
-{
-    if (ViewFlag == 1)
-        return true;
-    const Mode before = Addflag == 1 ? Mode::Adding : Mode::Editing;
-    setMode(Mode::Viewing);
-    try {
-        Ads_AlertList->post();
-    } catch (const DbError& e) {
-        setMode(before); // nothing was written: the typing stays for another try
-        ShowMsg(e.message(), kInfo, QStringLiteral("error"));
-        return false;
-    }
-    Q_EMIT remindersChanged();
-    return true;
-}
-
-void TFrm_AlertManage::Btn_CancelClick()
-{
-    setMode(Mode::Viewing);
-    Ads_AlertList->cancel();
-}
-
-void TFrm_AlertManage::Btn_DelClick()
-{
-    if (!hasRows())
-        return;
-    if (ShowMsg(QStringLiteral("Do you Confirm to Delete Current Record?"), kInfo, QStringLiteral("okcancel")) == MsgCancel)
-        return;
-    Ads_AlertList->remove();
-    Q_EMIT remindersChanged();
-}
 
 void TFrm_AlertManage::Btn_BrowseClick()
 {
@@ -451,50 +327,11 @@ void TFrm_AlertManage::Act_StopExecute()
         Mp1->stop();
 }
 
-void TFrm_AlertManage::handBackCurrent()
-{
-    if (!PubAlertManageRecno)
-        return;
-    *PubAlertManageRecno = hasRows() && Ads_AlertList->state() == DataSet::Browse
-        ? Ads_AlertList->value(QStringLiteral("Ids")).toInt()
-        : 0;
-}
-
-void TFrm_AlertManage::Btn_CloseClick()
-{
-    if (ViewFlag != 1)
-        return;
-    close();
-}
-
-void TFrm_AlertManage::reject()
-{
-    if (hasUnsavedChanges())
-        return;
-    Mp1->stop();
-    handBackCurrent();
-    TFrm_Base::reject();
-}
-
-void TFrm_AlertManage::FormClose(QCloseEvent* event)
+void TFrm_AlertManage::leaving()
 {
     Mp1->stop();
-    handBackCurrent();
-    TFrm_Base::FormClose(event);
-}
-
-QString TFrm_AlertManage::unsavedChangesQuestion() const
-{
-    return QStringLiteral("The reminder has not been saved. Save it?");
-}
-
-bool TFrm_AlertManage::event(QEvent* event)
-{
-    if (event->type() == QEvent::StatusTip && m_hintPanel) {
-        m_hintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
-        return true;
-    }
-    return TFrm_Base::event(event);
+    if (PubAlertManageRecno)
+        *PubAlertManageRecno = currentKey().value_or(0);
 }
 
 QString TFrm_AlertManage::statusHintText() const { return m_hintPanel->text(); }

@@ -6,7 +6,7 @@
 // empty list) where PubAlertManageRecno points.
 
 #include "foundation/ui/DateTimeField.h"
-#include "foundation/ui/FrmBase.h"
+#include "foundation/ui/RecordEditorFrame.h"
 
 #include <memory>
 
@@ -25,10 +25,9 @@ class QToolButton;
 namespace vlm {
 
 class DataSet;
-class FieldBinder;
 class SoundPlayer;
 
-class TFrm_AlertManage : public TFrm_Base {
+class TFrm_AlertManage : public RecordEditorFrame {
     Q_OBJECT
 public:
     explicit TFrm_AlertManage(QWidget* parent = nullptr);
@@ -41,9 +40,6 @@ public:
     // --- State --------------------------------------------------------------------------------
     QString Pub_AlertWhere; // appended to the list query; always empty
     bool Playflag = false;  // a sound was started with Play since the window was shown
-    int ViewFlag = 1;
-    int Addflag = 0;
-    int Editflag = 0;
 
     DataSet* Ads_AlertList = nullptr;
     DataSet* Ads_Temp = nullptr;
@@ -67,9 +63,6 @@ public:
     QMenu* PMnu_Music = nullptr;
     QSpinBox* Edt_PlayTimes = nullptr;
     QPlainTextEdit* Edt_Content = nullptr;
-    QWidget* Nav = nullptr;
-    QToolButton* Nav_Prior = nullptr;
-    QToolButton* Nav_Next = nullptr;
     QPushButton* Btn_Del = nullptr;
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Edit = nullptr;
@@ -85,55 +78,39 @@ public:
     static QString defaultMusicPath(int n);
 
 public Q_SLOTS:
-    void FormShow();
-    void Btn_NewClick();
-    void Btn_EditClick();
-    void Btn_SaveClick();
-    void Btn_CancelClick();
-    void Btn_DelClick();
-    void sBtn_DeleteClick() { Btn_DelClick(); }
+    void FormShow() override;
+    void Btn_NewClick() { addRecord(); }
+    void Btn_EditClick() { editRecord(); }
+    void Btn_SaveClick() { saveRecord(); }
+    void Btn_CancelClick() { cancelChanges(); }
+    void Btn_DelClick() { deleteRecord(); }
+    void sBtn_DeleteClick() { deleteRecord(); }
     void Btn_BrowseClick();
     void Btn_musicClick();
     // Chooses default sound n (1 to 9), as its menu item does.
     void chooseDefaultMusic(int n);
     void Act_PlayExecute();
     void Act_StopExecute();
-    void Btn_CloseClick();
-    void reject() override;
+    void Btn_CloseClick() { closeEditor(); }
 
 Q_SIGNALS:
     // A reminder was saved or deleted: whoever watches the coming reminders reads them again.
     void remindersChanged();
 
-protected Q_SLOTS:
-    void FormClose(QCloseEvent* event) override;
-
 protected:
-    bool hasUnsavedChanges() const override { return Addflag == 1 || Editflag == 1; }
-    QString unsavedChangesQuestion() const override;
-    bool saveUnsavedChanges() override { return saveRecord(); }
-    void discardUnsavedChanges() override { Btn_CancelClick(); }
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void newRecordDefaults() override;
+    void recordsWritten() override { Q_EMIT remindersChanged(); }
+    void leaving() override;
 
 private:
-    enum class Mode { Viewing, Adding, Editing };
     void buildWindow();
     QWidget* buildFields();
     QWidget* buildButtons();
     void buildMusicMenu();
-    void setMode(Mode mode);
-    void Ads_AlertListAfterInsert();
-    void Ds_AlertListDataChange();
-    bool hasRows() const;
-    bool saveRecord();
-    void handBackCurrent();
 
     std::unique_ptr<SoundPlayer> m_player;
-    FieldBinder* m_binder = nullptr;
     QLabel* m_hintPanel = nullptr;
     QLabel* m_counterPanel = nullptr;
-    bool m_shown = false;
 };
 
 } // namespace vlm

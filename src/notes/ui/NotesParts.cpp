@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vlm::notesui {
 
@@ -74,6 +75,33 @@ QStatusBar* makeStatusBar(QWidget* parent, int hintWidth, QLabel** hintPanel, QL
     *hintPanel = hint;
     *counterPanel = counter;
     return bar;
+}
+
+QStatusBar* layOutEditor(QWidget* window, const QString& caption, QWidget* fields, QWidget* commands,
+                         int hintWidth, QLabel** title, QLabel** hintPanel, QLabel** counterPanel)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleStrip(caption, window, title));
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 10, 12, 8);
+    body->setSpacing(10);
+    body->addWidget(fields, 1);
+    body->addWidget(commands);
+    layout->addLayout(body, 1);
+
+    QStatusBar* bar = makeStatusBar(window, hintWidth, hintPanel, counterPanel);
+    layout->addWidget(bar);
+    return bar;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
 }
 
 QString recordCounter(int current, int count)

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the note and reminder windows share: the title strip, buttons with their hint on the
-// status bar, and the two-panel status bar (hint, record counter).
+// status bar, the two-panel status bar (hint, record counter) and the window's layout.
 
 #include <QString>
 
@@ -24,6 +24,15 @@ QToolButton* makeFlatButton(const char* name, const char* icon, const QString& h
 // A status bar with the hint panel (at least hintWidth wide) and the record counter; the two
 // panels are returned.
 QStatusBar* makeStatusBar(QWidget* parent, int hintWidth, QLabel** hintPanel, QLabel** counterPanel);
+
+// Lays out an editor window: the title strip with its caption, the fields above the command bar,
+// and the status bar (hint panel at least hintWidth wide, record counter), which is returned
+// with its two panels and the title's label.
+QStatusBar* layOutEditor(QWidget* window, const QString& caption, QWidget* fields, QWidget* commands,
+                         int hintWidth, QLabel** title, QLabel** hintPanel, QLabel** counterPanel);
+
+// The caption of a field; its access key leads to buddy.
+QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent);
 
 // "Records:  <current> / <count>".
 QString recordCounter(int current, int count);
