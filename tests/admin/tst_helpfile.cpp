@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QtTest>
+#include "TestPaths.h"
 
 class TestHelpFile : public QObject {
     Q_OBJECT
@@ -66,4 +67,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestHelpFile)
 #include "tst_helpfile.moc"
-#include "TestPaths.h"

@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -298,4 +299,3 @@ private slots:
 
 QTEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"
-#include "TestPaths.h"

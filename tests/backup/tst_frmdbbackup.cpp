@@ -28,6 +28,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -515,4 +516,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestFrmDBBackup)
 #include "tst_frmdbbackup.moc"
-#include "TestPaths.h"

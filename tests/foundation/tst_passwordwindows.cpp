@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -441,4 +442,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPasswordWindows)
 #include "tst_passwordwindows.moc"
-#include "TestPaths.h"

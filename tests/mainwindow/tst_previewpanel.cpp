@@ -36,6 +36,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -524,4 +525,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPreviewPanel)
 #include "tst_previewpanel.moc"
-#include "TestPaths.h"

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -542,4 +543,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReminderWatch)
 #include "tst_reminderwatch.moc"
-#include "TestPaths.h"

@@ -27,6 +27,7 @@
 #include <random>
 
 #include <sys/stat.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -1163,4 +1164,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReport)
 #include "tst_report.moc"
-#include "TestPaths.h"

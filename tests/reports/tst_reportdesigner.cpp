@@ -50,6 +50,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -1046,4 +1047,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"
-#include "TestPaths.h"

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <optional>
+#include "TestPaths.h"
 
 using namespace vlm;
 
@@ -262,4 +263,3 @@ private:
 
 QTEST_MAIN(TestReportDesignerMenu)
 #include "tst_reportdesignermenu.moc"
-#include "TestPaths.h"
