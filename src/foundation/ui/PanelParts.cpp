@@ -107,4 +107,18 @@ QPushButton* makePushButton(const char* objectName, const QString& caption, cons
     return button;
 }
 
+QHBoxLayout* makeOkCancelRow(const QString& okText, const char* okName, QWidget* parent, QPushButton** ok,
+                             QPushButton** cancel)
+{
+    *ok = makePushButton(okName, okText, QString(), parent);
+    (*ok)->setDefault(true);
+    *cancel = makePushButton("Btn_Cancel", QStringLiteral("&Cancel"), QString(), parent);
+    (*cancel)->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
+}
+
 } // namespace vlm

@@ -34,4 +34,10 @@ QWidget* makeTitleStrip(const QString& stripName, const QString& labelName, cons
 QPushButton* makePushButton(const char* objectName, const QString& caption, const QString& hint,
                             QWidget* parent);
 
+// The closing buttons of a small dialog, at the right of the returned row: *ok (okText,
+// okName), the default button that Enter in a field presses, and *cancel ("&Cancel",
+// Btn_Cancel), which Enter never presses.
+QHBoxLayout* makeOkCancelRow(const QString& okText, const char* okName, QWidget* parent, QPushButton** ok,
+                             QPushButton** cancel);
+
 } // namespace vlm
