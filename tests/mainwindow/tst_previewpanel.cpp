@@ -15,6 +15,7 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "support/ScriptedServices.h"
+#include "support/ReportTexts.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@
 #include "TestPaths.h"
 
 using namespace vlm;
+using vlm::test::pageTexts;
 
 namespace {
 
@@ -65,18 +67,6 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every text a page of a report shows, in drawing order.
-QStringList pageTexts(const PreparedReport& r, int page)
-{
-    QStringList out;
-    const ReportPageLayout l = r.layout(page);
-    for (const ReportPlacedBand& b : l.bands)
-        for (const ReportObject& o : b.band->objects)
-            if (o.drawsText())
-                out << r.textOf(o, b, page);
-    return out;
 }
 
 // The person each card of a report is for: the first line of its name field or address block.

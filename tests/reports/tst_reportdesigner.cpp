@@ -15,6 +15,8 @@
 #include "reports/ui/FrmReportDesignerPageSetup.h"
 #include "reports/ui/ReportDesignerCanvas.h"
 #include "reports/ui/ReportDesignerProperties.h"
+#include "support/ModalWindow.h"
+#include "support/ReportTexts.h"
 #include "support/ScriptedServices.h"
 
 #include <QAction>
@@ -53,6 +55,7 @@
 #include "TestPaths.h"
 
 using namespace vlm;
+using vlm::test::allTexts;
 
 namespace {
 
@@ -75,19 +78,6 @@ ReportData cards()
     data.add(currentCardDataSetName(), std::make_shared<ReportTableSource>(kFields, rows.mid(1, 1)));
     data.add(listedCardsDataSetName(), std::make_shared<ReportTableSource>(kFields, rows));
     return data;
-}
-
-QStringList allTexts(const PreparedReport& r)
-{
-    QStringList out;
-    for (int page = 0; page < r.pageCount(); ++page) {
-        const ReportPageLayout l = r.layout(page);
-        for (const ReportPlacedBand& b : l.bands)
-            for (const ReportObject& o : b.band->objects)
-                if (o.drawsText())
-                    out << r.textOf(o, b, page);
-    }
-    return out;
 }
 
 QByteArray fileBytes(const QString& path)
@@ -190,16 +180,7 @@ class TestReportDesigner : public QObject {
     // Runs a step that opens a modal window and hands the window to fill.
     template <typename Window> void withModal(const std::function<void()>& step, const std::function<void(Window*)>& fill)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            seen = true;
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            fill(window);
-        });
-        step();
-        QVERIFY(seen);
+        test::withModal<Window>(this, step, fill);
     }
     ReportTemplate saveAndRead()
     {

@@ -15,6 +15,8 @@
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
+#include "support/ModalWindow.h"
+#include "support/ReportTexts.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -35,23 +37,7 @@
 #include "TestPaths.h"
 
 using namespace vlm;
-
-namespace {
-
-QStringList allTexts(const PreparedReport& r)
-{
-    QStringList out;
-    for (int page = 0; page < r.pageCount(); ++page) {
-        const ReportPageLayout l = r.layout(page);
-        for (const ReportPlacedBand& b : l.bands)
-            for (const ReportObject& o : b.band->objects)
-                if (o.drawsText())
-                    out << r.textOf(o, b, page);
-    }
-    return out;
-}
-
-} // namespace
+using vlm::test::allTexts;
 
 class TestReportDesignerMenu : public QObject {
     Q_OBJECT
@@ -76,16 +62,7 @@ class TestReportDesignerMenu : public QObject {
     // check closes it.
     template <typename Window> void withModal(const std::function<void()>& command, const std::function<void(Window*)>& check)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            seen = true;
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            check(window);
-        });
-        command();
-        QVERIFY(seen);
+        test::withModal<Window>(this, command, check);
     }
     // Makes the designer's report italic throughout its first text or field and saves it.
     static void italicAndSave(TFrm_ReportDesigner* d, const QString& object)
