@@ -15,7 +15,8 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "support/ScriptedServices.h"
-#include "support/ReportTexts.h"
+#include "support/ModalWindow.h"
+#include "support/ReportChecks.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -135,16 +136,12 @@ class TestPreviewPanel : public QObject {
     // Runs a print command and hands the modal preview it opens to check.
     void withPreview(const char* action, const std::function<void(TFrm_ReportPreview*)>& check)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* preview = qobject_cast<TFrm_ReportPreview*>(QApplication::activeModalWidget());
-            QVERIFY(preview);
-            seen = true;
-            check(preview);
-            preview->close();
-        });
-        w().findChild<QAction*>(QString::fromLatin1(action))->trigger();
-        QVERIFY2(seen, action);
+        test::withModal<TFrm_ReportPreview>(
+            this, [&] { w().findChild<QAction*>(QString::fromLatin1(action))->trigger(); },
+            [&](TFrm_ReportPreview* preview) {
+                check(preview);
+                preview->close();
+            });
     }
 
 private Q_SLOTS:

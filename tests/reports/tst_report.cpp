@@ -12,7 +12,7 @@
 #include "reports/ReportOutput.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ReportXml.h"
-#include "support/ReportTexts.h"
+#include "support/ReportChecks.h"
 #include "support/TestDb.h"
 
 #include <QDir>

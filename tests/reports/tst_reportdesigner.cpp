@@ -16,7 +16,7 @@
 #include "reports/ui/ReportDesignerCanvas.h"
 #include "reports/ui/ReportDesignerProperties.h"
 #include "support/ModalWindow.h"
-#include "support/ReportTexts.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedServices.h"
 
 #include <QAction>
@@ -56,6 +56,7 @@
 
 using namespace vlm;
 using vlm::test::allTexts;
+using vlm::test::objectNamed;
 
 namespace {
 
@@ -84,17 +85,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The first object of that name in a template.
-std::optional<ReportObject> objectNamed(const ReportTemplate& t, const QString& name)
-{
-    for (const ReportPage& p : t.pages)
-        for (const ReportBand& b : p.bands)
-            for (const ReportObject& o : b.objects)
-                if (o.name == name)
-                    return o;
-    return std::nullopt;
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "support/ModalWindow.h"
-#include "support/ReportTexts.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -38,6 +38,7 @@
 
 using namespace vlm;
 using vlm::test::allTexts;
+using vlm::test::objectNamed;
 
 class TestReportDesignerMenu : public QObject {
     Q_OBJECT
@@ -224,17 +225,6 @@ private Q_SLOTS:
             QVERIFY(objectNamed(preview->report()->reportTemplate(), "Tel0")->font.italic);
             preview->close();
         });
-    }
-
-private:
-    static std::optional<ReportObject> objectNamed(const ReportTemplate& t, const QString& name)
-    {
-        for (const ReportPage& p : t.pages)
-            for (const ReportBand& b : p.bands)
-                for (const ReportObject& o : b.objects)
-                    if (o.name == name)
-                        return o;
-        return std::nullopt;
     }
 };
 

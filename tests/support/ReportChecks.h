@@ -1,9 +1,13 @@
 #pragma once
-// The texts a prepared report shows, for tests that check what a template prints.
+// What tests read out of reports: the texts a prepared report shows, and the objects of a
+// template.
 
 #include "reports/ReportEngine.h"
+#include "reports/ReportTemplate.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace vlm::test {
 
@@ -26,6 +30,17 @@ inline QStringList allTexts(const PreparedReport& r)
     for (int page = 0; page < r.pageCount(); ++page)
         out << pageTexts(r, page);
     return out;
+}
+
+// The first object of that name in a template.
+inline std::optional<ReportObject> objectNamed(const ReportTemplate& t, const QString& name)
+{
+    for (const ReportPage& p : t.pages)
+        for (const ReportBand& b : p.bands)
+            for (const ReportObject& o : b.objects)
+                if (o.name == name)
+                    return o;
+    return std::nullopt;
 }
 
 } // namespace vlm::test
