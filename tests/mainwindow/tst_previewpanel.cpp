@@ -151,10 +151,7 @@ private Q_SLOTS:
         m_folder.emplace();
         // A program folder with the shipped templates, and a temporary folder of its own.
         QDir folder(m_folder->path());
-        QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
-        for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
-            QVERIFY(QFile::copy(shipped.filePath(name), folder.filePath("Resource/Fr/" + name)));
+        QVERIFY(test::makeTemplateFolders(folder.path()));
 
         addCard(1, "Anna Åberg", "Alpha AB", "Storgatan 1\nSödermalm\n111 51 Stockholm");
         m_withImage = addCard(2, "Bruno Brandt", "Beta GmbH");

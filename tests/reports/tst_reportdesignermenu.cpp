@@ -83,12 +83,7 @@ private Q_SLOTS:
         m_app.emplace();
         m_folder.emplace();
         QDir folder(m_folder->path());
-        QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
-        for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files)) {
-            QVERIFY(QFile::copy(shipped.filePath(name), templates() + name));
-            QFile::setPermissions(templates() + name, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        QVERIFY(test::makeTemplateFolders(folder.path()));
         addCard(1, "Anna Åberg", "Alpha AB");
         addCard(2, "Bruno Brandt", "Beta GmbH");
         m_w.emplace();
