@@ -71,10 +71,7 @@ TFrm_BackupKey::TFrm_BackupKey(const QString& backupFile, std::function<bool(con
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Key, Chk_ShowKey);
-    setTabOrder(Chk_ShowKey, Btn_FromFile);
-    setTabOrder(Btn_FromFile, Btn_Ok);
-    setTabOrder(Btn_Ok, Btn_Cancel);
+    setTabChain({Edt_Key, Chk_ShowKey, Btn_FromFile, Btn_Ok, Btn_Cancel});
 
     connect(Btn_FromFile, &QPushButton::clicked, this, &TFrm_BackupKey::Btn_FromFileClick);
     // Enter in the key field reaches Btn_Ok as the default button, and only that way.

@@ -56,8 +56,7 @@ TFrm_Login::TFrm_Login(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Password, Btn_Login);
-    setTabOrder(Btn_Login, Btn_Cancel);
+    setTabChain({Edt_Password, Btn_Login, Btn_Cancel});
 
     connect(Btn_Login, &QPushButton::clicked, this, &TFrm_Login::Btn_LoginClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_Login::Btn_CancelClick);

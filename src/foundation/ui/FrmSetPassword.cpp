@@ -66,11 +66,7 @@ TFrm_SetPassword::TFrm_SetPassword(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Password1, Edt_Password2);
-    setTabOrder(Edt_Password2, Chk_ShowPassword);
-    setTabOrder(Chk_ShowPassword, Chk_BlankPassword);
-    setTabOrder(Chk_BlankPassword, Btn_Ok);
-    setTabOrder(Btn_Ok, Btn_Cancel);
+    setTabChain({Edt_Password1, Edt_Password2, Chk_ShowPassword, Chk_BlankPassword, Btn_Ok, Btn_Cancel});
 
     connect(Btn_Ok, &QPushButton::clicked, this, &TFrm_SetPassword::Btn_OkClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_SetPassword::Btn_CancelClick);

@@ -121,4 +121,14 @@ QHBoxLayout* makeOkCancelRow(const QString& okText, const char* okName, QWidget*
     return row;
 }
 
+void setTabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 } // namespace vlm

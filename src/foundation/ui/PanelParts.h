@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include <initializer_list>
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -39,5 +41,8 @@ QPushButton* makePushButton(const char* objectName, const QString& caption, cons
 // Btn_Cancel), which Enter never presses.
 QHBoxLayout* makeOkCancelRow(const QString& okText, const char* okName, QWidget* parent, QPushButton** ok,
                              QPushButton** cancel);
+
+// Tab goes from each widget to the next in the order given.
+void setTabChain(std::initializer_list<QWidget*> widgets);
 
 } // namespace vlm
