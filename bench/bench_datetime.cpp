@@ -44,37 +44,44 @@ void inZone(const char* zone)
     tzset();
 }
 
+// The stored values read back as date-times (in Berlin, as the formatters below write them).
+QList<QDateTime> storedDateTimes()
+{
+    QList<QDateTime> values;
+    for (const QVariant& v : storedValues())
+        values.append(dateTimeFromDb(v));
+    return values;
+}
+
+// Times work over every value once per iteration; a value counts as an item.
+template <typename Value, typename Work>
+void measureEach(benchmark::State& state, const QList<Value>& values, Work work)
+{
+    for (auto _ : state) {
+        for (const Value& v : values)
+            benchmark::DoNotOptimize(work(v));
+    }
+    state.SetItemsProcessed(state.iterations() * values.size());
+}
+
 void BM_GeneralParser(benchmark::State& state)
 {
     inZone("Europe/Berlin");
-    const QList<QVariant> values = storedValues();
-    for (auto _ : state) {
-        for (const QVariant& v : values)
-            benchmark::DoNotOptimize(QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    measureEach(state, storedValues(), [](const QVariant& v) {
+        return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    });
 }
 
 void BM_DateTimeFromDb(benchmark::State& state)
 {
     inZone("Europe/Berlin");
-    const QList<QVariant> values = storedValues();
-    for (auto _ : state) {
-        for (const QVariant& v : values)
-            benchmark::DoNotOptimize(dateTimeFromDb(v));
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    measureEach(state, storedValues(), [](const QVariant& v) { return dateTimeFromDb(v); });
 }
 
 void BM_WallClockFromDb(benchmark::State& state)
 {
     inZone("Europe/Berlin");
-    const QList<QVariant> values = storedValues();
-    for (auto _ : state) {
-        for (const QVariant& v : values)
-            benchmark::DoNotOptimize(wallClockFromDb(v));
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    measureEach(state, storedValues(), [](const QVariant& v) { return wallClockFromDb(v); });
 }
 
 void BM_SkippedHourSantiago(benchmark::State& state)
@@ -85,38 +92,21 @@ void BM_SkippedHourSantiago(benchmark::State& state)
         values.append(QStringLiteral("2026-09-06 00:%1:%2")
                           .arg(i / 60, 2, 10, QLatin1Char('0'))
                           .arg(i % 60, 2, 10, QLatin1Char('0')));
-    for (auto _ : state) {
-        for (const QVariant& v : values)
-            benchmark::DoNotOptimize(dateTimeFromDb(v));
-    }
-    state.SetItemsProcessed(state.iterations() * values.size());
+    measureEach(state, values, [](const QVariant& v) { return dateTimeFromDb(v); });
     inZone("Europe/Berlin");
 }
 
 void BM_GeneralFormatter(benchmark::State& state)
 {
     inZone("Europe/Berlin");
-    QList<QDateTime> values;
-    for (const QVariant& v : storedValues())
-        values.append(dateTimeFromDb(v));
-    for (auto _ : state) {
-        for (const QDateTime& dt : values)
-            benchmark::DoNotOptimize(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    measureEach(state, storedDateTimes(),
+                [](const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); });
 }
 
 void BM_DateTimeToDb(benchmark::State& state)
 {
     inZone("Europe/Berlin");
-    QList<QDateTime> values;
-    for (const QVariant& v : storedValues())
-        values.append(dateTimeFromDb(v));
-    for (auto _ : state) {
-        for (const QDateTime& dt : values)
-            benchmark::DoNotOptimize(dateTimeToDb(dt));
-    }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    measureEach(state, storedDateTimes(), [](const QDateTime& dt) { return dateTimeToDb(dt); });
 }
 
 } // namespace

@@ -6,22 +6,12 @@
 # A scale factor of 2 shows the windows as on a high-density screen (at 2732 x 1536).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$here/tools/shot_display.sh"
 build="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 scale="${3:-1}"
-width=$((1366 * scale)); height=$((768 * scale))
-command -v xvfb-run >/dev/null && command -v openbox >/dev/null || {
-  echo "ux_screenshots: needs xvfb-run and openbox" >&2; exit 1; }
-export VLM_DATABASE_PASSWORD="${VLM_DATABASE_PASSWORD:-}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-xvfb-run -a -s "-screen 0 ${width}x${height}x24" sh -c '
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  sleep 1
-  export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$4"
-  "$0" "$1" "$2" "$3" && "$0" "$1" "$2" "$3" empty
-  status=$?
-  kill $wm 2>/dev/null
-  exit $status' "$build/tools/vlmuxshots" "$out" "$here/resources/database/schema.sql" \
-  "$here/resources/database/seed.sql" "$scale"
+have_virtual_display || { echo "ux_screenshots: needs xvfb-run and openbox" >&2; exit 1; }
+# Both runs on one display: with cards, then with none.
+on_virtual_display "$((1366 * scale))x$((768 * scale))" "$scale" sh -c '"$0" "$@" && "$0" "$@" empty' \
+  "$build/tools/vlmuxshots" "$out" "$here/resources/database/schema.sql" "$here/resources/database/seed.sql"

@@ -58,6 +58,26 @@ void onLogin(const std::function<void(TFrm_Login*)>& action)
     poll->start(10);
 }
 
+// A program folder whose deploy.ini holds the database key and whose database has the password
+// "alpha" set; more can be done to the database before the program opens it. False when the
+// deploy.ini cannot be written.
+bool makeProgramFolder(const QTemporaryDir& folder, const std::function<void(Database&)>& more = {})
+{
+    QFile ini(folder.filePath("deploy.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[Deployment]\nDatabasePassword=test-key\n");
+    ini.close();
+    const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
+    makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
+    Database db;
+    db.open(folder.filePath("VLMDB.vlm"), "test-key");
+    setProgramPassword(db, "alpha");
+    if (more)
+        more(db);
+    return true;
+}
+
 // Records whether the main window was ever shown, and ends the program once it was.
 class ShowWatch : public QObject {
 public:
@@ -261,19 +281,10 @@ private Q_SLOTS:
         m_app.reset(); // the program makes its own data module
         test::ScriptedServices services;
         QTemporaryDir folder;
-        QFile ini(folder.filePath("deploy.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Deployment]\nDatabasePassword=test-key\n");
-        ini.close();
-        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
-        makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
-        {
-            Database db;
-            db.open(folder.filePath("VLMDB.vlm"), "test-key");
-            setProgramPassword(db, "alpha");
+        QVERIFY(makeProgramFolder(folder, [&](Database& db) {
             if (damaged) // the reminder list cannot be read
                 db.execScript("drop table AlertList; create table AlertList (x text);");
-        }
+        }));
         ShowWatch watch;
         qApp->installEventFilter(&watch);
         bool mainHiddenDuringLogin = true;
@@ -319,20 +330,11 @@ private Q_SLOTS:
         m_app.reset();
         test::ScriptedServices services;
         QTemporaryDir folder;
-        QFile ini(folder.filePath("deploy.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Deployment]\nDatabasePassword=test-key\n");
-        ini.close();
-        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
-        makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
-        {
-            Database db;
-            db.open(folder.filePath("VLMDB.vlm"), "test-key");
-            setProgramPassword(db, "alpha");
+        QVERIFY(makeProgramFolder(folder, [](Database& db) {
             db.exec("insert into AlertList (AlertDate, AlertBeforeHour, AlertBeforeMinute, AlertBeforeSecond, "
                     "PlayTimes, AlertMemo, Alerttype) values ('2026-06-15 10:00:20', 0, 0, 0, 1, 'call Ann', "
                     "'Phone Call')");
-        }
+        }));
         services.clock->fixedNow = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
 
         // Counts the reminder pop-ups while the login is open and after it; the run ends at the
@@ -381,19 +383,8 @@ private Q_SLOTS:
     void checkStartDoesNotPassTheLogin()
     {
         QTemporaryDir folder;
-        const QString app = vlm::test::appDir();
-        QVERIFY(QFile::copy(app + "/vlm", folder.filePath("vlm")));
-        QFile ini(folder.filePath("deploy.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Deployment]\nDatabasePassword=test-key\n");
-        ini.close();
-        const QString res = vlm::test::sourceDir() + QStringLiteral("/resources/database/");
-        makeDatabase(folder.filePath("VLMDB.vlm"), "test-key", res + "schema.sql", res + "seed.sql");
-        {
-            Database db;
-            db.open(folder.filePath("VLMDB.vlm"), "test-key");
-            setProgramPassword(db, "alpha");
-        }
+        QVERIFY(QFile::copy(vlm::test::appDir() + "/vlm", folder.filePath("vlm")));
+        QVERIFY(makeProgramFolder(folder));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -15,6 +15,8 @@
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
 #include "support/ScriptedServices.h"
+#include "support/ModalWindow.h"
+#include "support/ReportChecks.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -39,6 +41,7 @@
 #include "TestPaths.h"
 
 using namespace vlm;
+using vlm::test::pageTexts;
 
 namespace {
 
@@ -65,18 +68,6 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every text a page of a report shows, in drawing order.
-QStringList pageTexts(const PreparedReport& r, int page)
-{
-    QStringList out;
-    const ReportPageLayout l = r.layout(page);
-    for (const ReportPlacedBand& b : l.bands)
-        for (const ReportObject& o : b.band->objects)
-            if (o.drawsText())
-                out << r.textOf(o, b, page);
-    return out;
 }
 
 // The person each card of a report is for: the first line of its name field or address block.
@@ -145,16 +136,12 @@ class TestPreviewPanel : public QObject {
     // Runs a print command and hands the modal preview it opens to check.
     void withPreview(const char* action, const std::function<void(TFrm_ReportPreview*)>& check)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* preview = qobject_cast<TFrm_ReportPreview*>(QApplication::activeModalWidget());
-            QVERIFY(preview);
-            seen = true;
-            check(preview);
-            preview->close();
-        });
-        w().findChild<QAction*>(QString::fromLatin1(action))->trigger();
-        QVERIFY2(seen, action);
+        test::withModal<TFrm_ReportPreview>(
+            this, [&] { w().findChild<QAction*>(QString::fromLatin1(action))->trigger(); },
+            [&](TFrm_ReportPreview* preview) {
+                check(preview);
+                preview->close();
+            });
     }
 
 private Q_SLOTS:
@@ -164,10 +151,7 @@ private Q_SLOTS:
         m_folder.emplace();
         // A program folder with the shipped templates, and a temporary folder of its own.
         QDir folder(m_folder->path());
-        QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
-        for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
-            QVERIFY(QFile::copy(shipped.filePath(name), folder.filePath("Resource/Fr/" + name)));
+        QVERIFY(test::makeTemplateFolders(folder.path()));
 
         addCard(1, "Anna Åberg", "Alpha AB", "Storgatan 1\nSödermalm\n111 51 Stockholm");
         m_withImage = addCard(2, "Bruno Brandt", "Beta GmbH");

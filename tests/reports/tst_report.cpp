@@ -12,6 +12,7 @@
 #include "reports/ReportOutput.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ReportXml.h"
+#include "support/ReportChecks.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@
 #include "TestPaths.h"
 
 using namespace vlm;
+using vlm::test::pageTexts;
 
 namespace {
 
@@ -74,18 +76,6 @@ ReportTemplate parse(const QByteArray& xml)
 }
 
 QByteArray wrap(const QByteArray& pages) { return "<velmora-report version=\"1\">" + pages + "</velmora-report>"; }
-
-// Every text a page shows, in drawing order.
-QStringList pageTexts(const PreparedReport& r, int page)
-{
-    QStringList out;
-    const ReportPageLayout l = r.layout(page);
-    for (const ReportPlacedBand& b : l.bands)
-        for (const ReportObject& o : b.band->objects)
-            if (o.drawsText())
-                out << r.textOf(o, b, page);
-    return out;
-}
 
 QString shippedTemplate(const QString& name) { return vlm::test::sourceDir() + QStringLiteral("/resources/Fr/") + name; }
 

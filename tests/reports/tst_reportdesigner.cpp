@@ -15,6 +15,8 @@
 #include "reports/ui/FrmReportDesignerPageSetup.h"
 #include "reports/ui/ReportDesignerCanvas.h"
 #include "reports/ui/ReportDesignerProperties.h"
+#include "support/ModalWindow.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedServices.h"
 
 #include <QAction>
@@ -53,6 +55,8 @@
 #include "TestPaths.h"
 
 using namespace vlm;
+using vlm::test::allTexts;
+using vlm::test::objectNamed;
 
 namespace {
 
@@ -77,34 +81,10 @@ ReportData cards()
     return data;
 }
 
-QStringList allTexts(const PreparedReport& r)
-{
-    QStringList out;
-    for (int page = 0; page < r.pageCount(); ++page) {
-        const ReportPageLayout l = r.layout(page);
-        for (const ReportPlacedBand& b : l.bands)
-            for (const ReportObject& o : b.band->objects)
-                if (o.drawsText())
-                    out << r.textOf(o, b, page);
-    }
-    return out;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The first object of that name in a template.
-std::optional<ReportObject> objectNamed(const ReportTemplate& t, const QString& name)
-{
-    for (const ReportPage& p : t.pages)
-        for (const ReportBand& b : p.bands)
-            for (const ReportObject& o : b.objects)
-                if (o.name == name)
-                    return o;
-    return std::nullopt;
 }
 
 } // namespace
@@ -190,16 +170,7 @@ class TestReportDesigner : public QObject {
     // Runs a step that opens a modal window and hands the window to fill.
     template <typename Window> void withModal(const std::function<void()>& step, const std::function<void(Window*)>& fill)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            seen = true;
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            fill(window);
-        });
-        step();
-        QVERIFY(seen);
+        test::withModal<Window>(this, step, fill);
     }
     ReportTemplate saveAndRead()
     {

@@ -15,6 +15,8 @@
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/FrmMain.h"
 #include "mainwindow/ui/PreviewPanel.h"
+#include "support/ModalWindow.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -35,23 +37,8 @@
 #include "TestPaths.h"
 
 using namespace vlm;
-
-namespace {
-
-QStringList allTexts(const PreparedReport& r)
-{
-    QStringList out;
-    for (int page = 0; page < r.pageCount(); ++page) {
-        const ReportPageLayout l = r.layout(page);
-        for (const ReportPlacedBand& b : l.bands)
-            for (const ReportObject& o : b.band->objects)
-                if (o.drawsText())
-                    out << r.textOf(o, b, page);
-    }
-    return out;
-}
-
-} // namespace
+using vlm::test::allTexts;
+using vlm::test::objectNamed;
 
 class TestReportDesignerMenu : public QObject {
     Q_OBJECT
@@ -76,16 +63,7 @@ class TestReportDesignerMenu : public QObject {
     // check closes it.
     template <typename Window> void withModal(const std::function<void()>& command, const std::function<void(Window*)>& check)
     {
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            seen = true;
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            check(window);
-        });
-        command();
-        QVERIFY(seen);
+        test::withModal<Window>(this, command, check);
     }
     // Makes the designer's report italic throughout its first text or field and saves it.
     static void italicAndSave(TFrm_ReportDesigner* d, const QString& object)
@@ -105,12 +83,7 @@ private Q_SLOTS:
         m_app.emplace();
         m_folder.emplace();
         QDir folder(m_folder->path());
-        QVERIFY(folder.mkpath("Resource/Fr") && folder.mkpath("tmp"));
-        const QDir shipped(vlm::test::sourceDir() + QStringLiteral("/resources/Fr"));
-        for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files)) {
-            QVERIFY(QFile::copy(shipped.filePath(name), templates() + name));
-            QFile::setPermissions(templates() + name, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        QVERIFY(test::makeTemplateFolders(folder.path()));
         addCard(1, "Anna Åberg", "Alpha AB");
         addCard(2, "Bruno Brandt", "Beta GmbH");
         m_w.emplace();
@@ -247,17 +220,6 @@ private Q_SLOTS:
             QVERIFY(objectNamed(preview->report()->reportTemplate(), "Tel0")->font.italic);
             preview->close();
         });
-    }
-
-private:
-    static std::optional<ReportObject> objectNamed(const ReportTemplate& t, const QString& name)
-    {
-        for (const ReportPage& p : t.pages)
-            for (const ReportBand& b : p.bands)
-                for (const ReportObject& o : b.objects)
-                    if (o.name == name)
-                        return o;
-        return std::nullopt;
     }
 };
 

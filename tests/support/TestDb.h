@@ -26,6 +26,11 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
+// Lays out a program folder for a test of the report windows: Resource/Fr with the shipped
+// report templates (writable, as the designer saves them) and a tmp folder. False when a
+// folder or a template could not be made.
+bool makeTemplateFolders(const QString& appFolder);
+
 // What a window test needs: a fresh database, the data module over it, and scripted services.
 // Made in a test's init() and dropped in cleanup() after the window; the members go in the
 // reverse order of their making.

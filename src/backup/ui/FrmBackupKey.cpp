@@ -5,6 +5,7 @@
 #include "foundation/Password.h"
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
+#include "foundation/ui/PanelParts.h"
 #include "foundation/ui/TextFields.h"
 #include "foundation/ui/WindowPlacement.h"
 
@@ -48,21 +49,12 @@ TFrm_BackupKey::TFrm_BackupKey(const QString& backupFile, std::function<bool(con
     Lbl_Explain->setFixedWidth(440);
 
     auto* label = new QLabel(QStringLiteral("&Key"), this);
-    Edt_Key = new QLineEdit(this);
-    Edt_Key->setObjectName(QStringLiteral("Edt_Key"));
-    setPasswordMasked(Edt_Key, true);
+    Edt_Key = makePasswordField("Edt_Key", this);
     label->setBuddy(Edt_Key);
-    Chk_ShowKey = new QCheckBox(QStringLiteral("&Show key"), this);
-    Chk_ShowKey->setObjectName(QStringLiteral("Chk_ShowKey"));
-    Btn_FromFile = new QPushButton(QStringLiteral("&Read from deploy.ini..."), this);
-    Btn_FromFile->setObjectName(QStringLiteral("Btn_FromFile"));
+    Chk_ShowKey = makeShowPasswordBox("Chk_ShowKey", QStringLiteral("&Show key"), {Edt_Key}, this);
+    Btn_FromFile = makePushButton("Btn_FromFile", QStringLiteral("&Read from deploy.ini..."), QString(), this);
     Btn_FromFile->setAutoDefault(false);
-    Btn_Ok = new QPushButton(QStringLiteral("&OK"), this);
-    Btn_Ok->setObjectName(QStringLiteral("Btn_Ok"));
-    Btn_Ok->setDefault(true);
-    Btn_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Cancel->setAutoDefault(false);
+    QHBoxLayout* buttons = makeOkCancelRow(QStringLiteral("&OK"), "Btn_Ok", this, &Btn_Ok, &Btn_Cancel);
 
     auto* form = new QGridLayout;
     form->addWidget(label, 0, 0);
@@ -70,11 +62,6 @@ TFrm_BackupKey::TFrm_BackupKey(const QString& backupFile, std::function<bool(con
     form->addWidget(Chk_ShowKey, 1, 1);
     form->addWidget(Btn_FromFile, 2, 1, Qt::AlignLeft);
     form->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Ok);
-    buttons->addWidget(Btn_Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Lbl_Explain);
@@ -84,12 +71,8 @@ TFrm_BackupKey::TFrm_BackupKey(const QString& backupFile, std::function<bool(con
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Key, Chk_ShowKey);
-    setTabOrder(Chk_ShowKey, Btn_FromFile);
-    setTabOrder(Btn_FromFile, Btn_Ok);
-    setTabOrder(Btn_Ok, Btn_Cancel);
+    setTabChain({Edt_Key, Chk_ShowKey, Btn_FromFile, Btn_Ok, Btn_Cancel});
 
-    connect(Chk_ShowKey, &QCheckBox::toggled, this, [this](bool shown) { setPasswordMasked(Edt_Key, !shown); });
     connect(Btn_FromFile, &QPushButton::clicked, this, &TFrm_BackupKey::Btn_FromFileClick);
     // Enter in the key field reaches Btn_Ok as the default button, and only that way.
     connect(Btn_Ok, &QPushButton::clicked, this, &TFrm_BackupKey::Btn_OkClick);

@@ -3,6 +3,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/Password.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/PanelParts.h"
 #include "foundation/ui/TextFields.h"
 #include "foundation/ui/WindowPlacement.h"
 
@@ -30,18 +31,10 @@ TFrm_Login::TFrm_Login(QWidget* parent)
 
     auto* label = new QLabel(QStringLiteral("&Password"), this);
     label->setObjectName(QStringLiteral("Lbl_Password"));
-    Edt_Password = new QLineEdit(this);
-    Edt_Password->setObjectName(QStringLiteral("Edt_Password"));
-    setPasswordMasked(Edt_Password, true);
-    Edt_Password->setMinimumWidth(220);
+    Edt_Password = makePasswordField("Edt_Password", this);
     label->setBuddy(Edt_Password);
 
-    Btn_Login = new QPushButton(QStringLiteral("Login"), this);
-    Btn_Login->setObjectName(QStringLiteral("Btn_Login"));
-    Btn_Login->setDefault(true);
-    Btn_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Cancel->setAutoDefault(false);
+    QHBoxLayout* buttons = makeOkCancelRow(QStringLiteral("Login"), "Btn_Login", this, &Btn_Login, &Btn_Cancel);
 
     Lbl_Version = new QLabel(QStringLiteral("Version 2.5.0"), this);
     Lbl_Version->setObjectName(QStringLiteral("Lbl_Version"));
@@ -55,11 +48,7 @@ TFrm_Login::TFrm_Login(QWidget* parent)
     top->addSpacing(8);
     top->addLayout(form, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Lbl_Version);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Login);
-    buttons->addWidget(Btn_Cancel);
+    buttons->insertWidget(0, Lbl_Version);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -67,8 +56,7 @@ TFrm_Login::TFrm_Login(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Password, Btn_Login);
-    setTabOrder(Btn_Login, Btn_Cancel);
+    setTabChain({Edt_Password, Btn_Login, Btn_Cancel});
 
     connect(Btn_Login, &QPushButton::clicked, this, &TFrm_Login::Btn_LoginClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_Login::Btn_CancelClick);

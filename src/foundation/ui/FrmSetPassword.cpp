@@ -3,6 +3,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/Password.h"
 #include "foundation/PubUnit.h"
+#include "foundation/ui/PanelParts.h"
 #include "foundation/ui/TextFields.h"
 #include "foundation/ui/WindowPlacement.h"
 
@@ -18,19 +19,6 @@
 
 namespace vlm {
 
-namespace {
-
-QLineEdit* passwordField(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    setPasswordMasked(edit, true);
-    edit->setMinimumWidth(220);
-    return edit;
-}
-
-} // namespace
-
 TFrm_SetPassword::TFrm_SetPassword(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Frm_SetPassword"));
@@ -42,27 +30,22 @@ TFrm_SetPassword::TFrm_SetPassword(QWidget* parent) : QDialog(parent)
     Lbl_Heading->setStyleSheet(QStringLiteral(
         "#Lbl_Heading { background: #1f4e85; color: white; font-weight: bold; padding: 8px 10px; }"));
 
-    Edt_Password1 = passwordField(this, "Edt_Password1");
-    Edt_Password2 = passwordField(this, "Edt_Password2");
+    Edt_Password1 = makePasswordField("Edt_Password1", this);
+    Edt_Password2 = makePasswordField("Edt_Password2", this);
     auto* label1 = new QLabel(QStringLiteral("&Password"), this);
     label1->setBuddy(Edt_Password1);
     auto* label2 = new QLabel(QStringLiteral("&Retype password"), this);
     label2->setBuddy(Edt_Password2);
 
-    Chk_ShowPassword = new QCheckBox(QStringLiteral("Show Password"), this);
-    Chk_ShowPassword->setObjectName(QStringLiteral("Chk_ShowPassword"));
+    Chk_ShowPassword =
+        makeShowPasswordBox("Chk_ShowPassword", QStringLiteral("Show Password"), {Edt_Password1, Edt_Password2}, this);
     Chk_BlankPassword = new QCheckBox(QStringLiteral("Blank Password"), this);
     Chk_BlankPassword->setObjectName(QStringLiteral("Chk_BlankPassword"));
     QFont underlined = Chk_BlankPassword->font();
     underlined.setUnderline(true);
     Chk_BlankPassword->setFont(underlined);
 
-    Btn_Ok = new QPushButton(QStringLiteral("&Ok"), this);
-    Btn_Ok->setObjectName(QStringLiteral("Btn_Ok"));
-    Btn_Ok->setDefault(true);
-    Btn_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Cancel->setAutoDefault(false);
+    QHBoxLayout* buttons = makeOkCancelRow(QStringLiteral("&Ok"), "Btn_Ok", this, &Btn_Ok, &Btn_Cancel);
 
     auto* form = new QGridLayout;
     form->addWidget(label1, 0, 0);
@@ -73,11 +56,7 @@ TFrm_SetPassword::TFrm_SetPassword(QWidget* parent) : QDialog(parent)
     form->addWidget(Chk_BlankPassword, 3, 1);
     form->setContentsMargins(12, 12, 12, 0);
 
-    auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 0, 12, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(Btn_Ok);
-    buttons->addWidget(Btn_Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,15 +66,10 @@ TFrm_SetPassword::TFrm_SetPassword(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(Edt_Password1, Edt_Password2);
-    setTabOrder(Edt_Password2, Chk_ShowPassword);
-    setTabOrder(Chk_ShowPassword, Chk_BlankPassword);
-    setTabOrder(Chk_BlankPassword, Btn_Ok);
-    setTabOrder(Btn_Ok, Btn_Cancel);
+    setTabChain({Edt_Password1, Edt_Password2, Chk_ShowPassword, Chk_BlankPassword, Btn_Ok, Btn_Cancel});
 
     connect(Btn_Ok, &QPushButton::clicked, this, &TFrm_SetPassword::Btn_OkClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFrm_SetPassword::Btn_CancelClick);
-    connect(Chk_ShowPassword, &QCheckBox::toggled, this, &TFrm_SetPassword::Chk_ShowPasswordClick);
     connect(Chk_BlankPassword, &QCheckBox::toggled, this, &TFrm_SetPassword::Chk_BlankPasswordClick);
 }
 
@@ -126,13 +100,6 @@ void TFrm_SetPassword::clearFields()
 {
     Edt_Password1->clear();
     Edt_Password2->clear();
-}
-
-void TFrm_SetPassword::Chk_ShowPasswordClick()
-{
-    const bool masked = !Chk_ShowPassword->isChecked();
-    setPasswordMasked(Edt_Password1, masked);
-    setPasswordMasked(Edt_Password2, masked);
 }
 
 void TFrm_SetPassword::Chk_BlankPasswordClick()

@@ -31,7 +31,6 @@ public Q_SLOTS:
     void Btn_OkClick();
     // Closes without change.
     void Btn_CancelClick();
-    void Chk_ShowPasswordClick();
     void Chk_BlankPasswordClick();
 
 protected:

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace vlm {
@@ -59,7 +60,7 @@ QLabel* makeHeading(const QString& objectName, const QString& text, QWidget* par
 }
 
 QToolButton* makeIconButton(const QString& objectName, const QString& icon, const QString& hint,
-                            QWidget* parent)
+                            QWidget* parent, Qt::FocusPolicy focus)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -67,8 +68,67 @@ QToolButton* makeIconButton(const QString& objectName, const QString& icon, cons
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
     button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(focus);
     return button;
+}
+
+QWidget* makeTitleStrip(const QString& stripName, const QString& labelName, const QString& text,
+                        QWidget* parent, QLabel** label)
+{
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(stripName);
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(
+        QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f4e85, stop:1 #2f6fb3); }"
+                       "#%2 { color: white; background: transparent; }")
+            .arg(stripName, labelName));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto* title = new QLabel(text, strip);
+    title->setObjectName(labelName);
+    title->setTextFormat(Qt::PlainText);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    title->setFont(font);
+    row->addWidget(title, 1);
+    if (label)
+        *label = title;
+    return strip;
+}
+
+QPushButton* makePushButton(const char* objectName, const QString& caption, const QString& hint,
+                            QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromUtf8(objectName));
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    return button;
+}
+
+QHBoxLayout* makeOkCancelRow(const QString& okText, const char* okName, QWidget* parent, QPushButton** ok,
+                             QPushButton** cancel)
+{
+    *ok = makePushButton(okName, okText, QString(), parent);
+    (*ok)->setDefault(true);
+    *cancel = makePushButton("Btn_Cancel", QStringLiteral("&Cancel"), QString(), parent);
+    (*cancel)->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
+}
+
+void setTabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 } // namespace vlm

@@ -1,7 +1,5 @@
 #include "notes/ui/NotesParts.h"
 
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -10,34 +8,9 @@
 
 namespace vlm::notesui {
 
-QWidget* makeTitleStrip(const QString& caption, QWidget* parent, QLabel** label)
-{
-    auto* strip = new QWidget(parent);
-    strip->setObjectName(QStringLiteral("Pnl_Title"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral(
-        "#Pnl_Title { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f4e85, stop:1 #2f6fb3); }"
-        "#Lbl_Title { color: white; background: transparent; }"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(12, 6, 12, 6);
-    auto* text = new QLabel(caption, strip);
-    text->setObjectName(QStringLiteral("Lbl_Title"));
-    text->setTextFormat(Qt::PlainText);
-    QFont font = text->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.35);
-    text->setFont(font);
-    row->addWidget(text, 1);
-    if (label)
-        *label = text;
-    return strip;
-}
-
 QPushButton* makeButton(const char* name, const QString& caption, const QString& hint, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setToolTip(hint);
+    QPushButton* b = makePushButton(name, caption, hint, parent);
     b->setStatusTip(hint);
     b->setAutoDefault(false);
     return b;
@@ -45,12 +18,7 @@ QPushButton* makeButton(const char* name, const QString& caption, const QString&
 
 QToolButton* makeFlatButton(const char* name, const char* icon, const QString& hint, QWidget* parent)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(icon))));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setToolTip(hint);
+    QToolButton* b = makeIconButton(QString::fromUtf8(name), QString::fromUtf8(icon), hint, parent, Qt::TabFocus);
     b->setStatusTip(hint);
     return b;
 }

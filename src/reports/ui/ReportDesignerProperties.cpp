@@ -40,6 +40,71 @@ const QString kOwnDataSet = QStringLiteral("(the band's own)");
 bool isText(const ReportObject& o) { return o.drawsText(); }
 bool isBox(const ReportObject& o) { return o.kind != ReportObjectKind::Line; }
 bool any(const ReportObject&) { return true; }
+bool isPicture(const ReportObject& o) { return o.kind == ReportObjectKind::Picture; }
+bool isRect(const ReportObject& o) { return o.kind == ReportObjectKind::Rect; }
+
+using Panel = ReportDesignerProperties;
+
+// The text's switches: each a check box that sets one flag of every selected text.
+struct TextToggle {
+    QCheckBox* Panel::*box;
+    QGroupBox* Panel::*group;
+    const char* name;
+    const char* text;
+    const char* what; // the step to undo
+    bool& (*flag)(ReportObject&);
+};
+const TextToggle kTextToggles[] = {
+    {&Panel::Chk_Bold, &Panel::Grp_Font, "Chk_Bold", "&Bold", "Bold",
+     [](ReportObject& o) -> bool& { return o.font.bold; }},
+    {&Panel::Chk_Italic, &Panel::Grp_Font, "Chk_Italic", "&Italic", "Italic",
+     [](ReportObject& o) -> bool& { return o.font.italic; }},
+    {&Panel::Chk_Underline, &Panel::Grp_Font, "Chk_Underline", "&Underline", "Underline",
+     [](ReportObject& o) -> bool& { return o.font.underline; }},
+    {&Panel::Chk_WordWrap, &Panel::Grp_Layout, "Chk_WordWrap", "Word wra&p", "Word wrap",
+     [](ReportObject& o) -> bool& { return o.wordWrap; }},
+    {&Panel::Chk_Shrink, &Panel::Grp_Layout, "Chk_Shrink", "Shrin&k to fit", "Shrink to fit",
+     [](ReportObject& o) -> bool& { return o.shrinkToFit; }},
+    {&Panel::Chk_RemoveBlankLines, &Panel::Grp_Layout, "Chk_RemoveBlankLines", "R&emove blank lines",
+     "Remove blank lines", [](ReportObject& o) -> bool& { return o.removeBlankLines; }},
+};
+
+// The sides of a box's frame, a check box each.
+struct FrameSide {
+    QCheckBox* Panel::*box;
+    const char* name;
+    const char* text;
+    int side;
+};
+const FrameSide kFrameSides[] = {
+    {&Panel::Chk_FrameLeft, "Chk_FrameLeft", "Left", FrameLeft},
+    {&Panel::Chk_FrameTop, "Chk_FrameTop", "Top", FrameTop},
+    {&Panel::Chk_FrameRight, "Chk_FrameRight", "Right", FrameRight},
+    {&Panel::Chk_FrameBottom, "Chk_FrameBottom", "Bottom", FrameBottom},
+};
+
+// An editor whose value goes straight into every selected object it fits: the numbers, and the
+// colour buttons (a click chooses the colour).
+template <typename Editor, typename Value> struct ValueEdit {
+    Editor* Panel::*editor;
+    const char* what; // the step to undo
+    bool (*fits)(const ReportObject&);
+    Value& (*value)(ReportObject&);
+};
+using NumberEdit = ValueEdit<QDoubleSpinBox, double>;
+using ColorEdit = ValueEdit<QToolButton, QColor>;
+const NumberEdit kNumberEdits[] = {
+    {&Panel::Edt_FontSize, "Font size", isText, [](ReportObject& o) -> double& { return o.font.size; }},
+    {&Panel::Edt_Padding, "Padding", isText, [](ReportObject& o) -> double& { return o.padding; }},
+    {&Panel::Edt_Radius, "Corner radius", isRect, [](ReportObject& o) -> double& { return o.radius; }},
+    {&Panel::Edt_LineWidth, "Line width", any, [](ReportObject& o) -> double& { return o.lineWidth; }},
+};
+const ColorEdit kColorEdits[] = {
+    {&Panel::Btn_TextColor, "Text colour", isText, [](ReportObject& o) -> QColor& { return o.textColor; }},
+    {&Panel::Btn_FillColor, "Fill colour", isBox, [](ReportObject& o) -> QColor& { return o.fill; }},
+    {&Panel::Btn_Fill2Color, "Gradient colour", isBox, [](ReportObject& o) -> QColor& { return o.fill2; }},
+    {&Panel::Btn_LineColor, "Line colour", any, [](ReportObject& o) -> QColor& { return o.lineColor; }},
+};
 
 QString kindName(ReportObjectKind kind)
 {
@@ -151,8 +216,7 @@ ReportDesignerProperties::~ReportDesignerProperties()
 
 QGroupBox* ReportDesignerProperties::group(const char* name, const QString& title, QFormLayout** form)
 {
-    auto* box = new QGroupBox(title, widget());
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = named<QGroupBox>(name, title);
     *form = new QFormLayout(box);
     (*form)->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     (*form)->setContentsMargins(8, 6, 8, 6);
@@ -163,8 +227,7 @@ QGroupBox* ReportDesignerProperties::group(const char* name, const QString& titl
 
 QDoubleSpinBox* ReportDesignerProperties::lengthBox(const char* name, double min, double max)
 {
-    auto* box = new QDoubleSpinBox(widget());
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = named<QDoubleSpinBox>(name);
     box->setRange(min, max);
     box->setDecimals(2);
     box->setSingleStep(0.5);
@@ -176,8 +239,7 @@ QDoubleSpinBox* ReportDesignerProperties::lengthBox(const char* name, double min
 
 QToolButton* ReportDesignerProperties::colorButton(const char* name, bool allowNone)
 {
-    auto* button = new QToolButton(widget());
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = named<QToolButton>(name);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (allowNone) {
@@ -190,6 +252,20 @@ QToolButton* ReportDesignerProperties::colorButton(const char* name, bool allowN
     return button;
 }
 
+QComboBox* ReportDesignerProperties::comboBox(const char* name, const QStringList& items)
+{
+    auto* box = named<QComboBox>(name);
+    box->addItems(items);
+    return box;
+}
+
+QLabel* ReportDesignerProperties::noteLabel(const char* name)
+{
+    auto* label = named<QLabel>(name);
+    label->setWordWrap(true);
+    return label;
+}
+
 void ReportDesignerProperties::build()
 {
     auto* inner = new QWidget(this);
@@ -199,14 +275,26 @@ void ReportDesignerProperties::build()
     column->setSpacing(6);
     setWidget(inner);
     QFormLayout* form = nullptr;
+    // The check boxes for the text's switches, made in their group's place so that Tab
+    // reaches them in the order they are shown.
+    auto makeToggles = [this](QGroupBox* ReportDesignerProperties::*group) {
+        for (const TextToggle& t : kTextToggles)
+            if (t.group == group)
+                this->*t.box = named<QCheckBox>(t.name, QString::fromUtf8(t.text));
+    };
+    // A row of check boxes, ending in empty space.
+    auto checkRow = [](std::initializer_list<QCheckBox*> boxes) {
+        auto* row = new QHBoxLayout;
+        for (QCheckBox* box : boxes)
+            row->addWidget(box);
+        row->addStretch(1);
+        return row;
+    };
 
     Grp_Object = group("Grp_Object", QStringLiteral("Object"), &form);
-    Lbl_Kind = new QLabel(inner);
-    Lbl_Kind->setObjectName(QStringLiteral("Lbl_Kind"));
-    Lbl_Kind->setWordWrap(true);
+    Lbl_Kind = noteLabel("Lbl_Kind");
     form->addRow(Lbl_Kind);
-    Edt_Name = new QLineEdit(inner);
-    Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
+    Edt_Name = named<QLineEdit>("Edt_Name");
     form->addRow(QStringLiteral("&Name:"), Edt_Name);
 
     Grp_Position = group("Grp_Position", QStringLiteral("Position and size"), &form);
@@ -224,132 +312,87 @@ void ReportDesignerProperties::build()
     }
 
     Grp_Text = group("Grp_Text", QStringLiteral("Text"), &form);
-    Edt_Text = new QPlainTextEdit(inner);
-    Edt_Text->setObjectName(QStringLiteral("Edt_Text"));
+    Edt_Text = named<QPlainTextEdit>("Edt_Text");
     Edt_Text->setTabChangesFocus(true);
     Edt_Text->setFixedHeight(Edt_Text->fontMetrics().lineSpacing() * 4 + 12);
     Edt_Text->setToolTip(QStringLiteral("Text with [FieldName] where a field's value goes; [[ stands for ["));
     form->addRow(Edt_Text);
-    Btn_InsertField = new QPushButton(QStringLiteral("Insert &Field..."), inner);
-    Btn_InsertField->setObjectName(QStringLiteral("Btn_InsertField"));
+    Btn_InsertField = named<QPushButton>("Btn_InsertField", QStringLiteral("Insert &Field..."));
     form->addRow(Btn_InsertField);
-    Lbl_TextProblem = new QLabel(inner);
-    Lbl_TextProblem->setObjectName(QStringLiteral("Lbl_TextProblem"));
-    Lbl_TextProblem->setWordWrap(true);
+    Lbl_TextProblem = noteLabel("Lbl_TextProblem");
     Lbl_TextProblem->setTextFormat(Qt::PlainText);
     Lbl_TextProblem->setStyleSheet(QStringLiteral("color: #b3261e;"));
     form->addRow(Lbl_TextProblem);
 
     Grp_Field = group("Grp_Field", QStringLiteral("Data field"), &form);
-    Cb_DataSet = new QComboBox(inner);
-    Cb_DataSet->setObjectName(QStringLiteral("Cb_DataSet"));
+    Cb_DataSet = named<QComboBox>("Cb_DataSet");
     Cb_DataSet->addItem(kOwnDataSet, QString());
     Cb_DataSet->addItem(currentCardDataSetName(), currentCardDataSetName());
     Cb_DataSet->addItem(listedCardsDataSetName(), listedCardsDataSetName());
     Cb_DataSet->setToolTip(QStringLiteral("frxDBDataset1: the current card; frxDBDataset_Print: every listed card"));
     form->addRow(QStringLiteral("&Data set:"), Cb_DataSet);
-    Cb_Field = new QComboBox(inner);
-    Cb_Field->setObjectName(QStringLiteral("Cb_Field"));
+    Cb_Field = named<QComboBox>("Cb_Field");
     Cb_Field->setEditable(true);
     Cb_Field->setInsertPolicy(QComboBox::NoInsert);
     Cb_Field->setMaxVisibleItems(20);
     form->addRow(QStringLiteral("&Field:"), Cb_Field);
 
     Grp_Picture = group("Grp_Picture", QStringLiteral("Picture"), &form);
-    Cb_PictureSource = new QComboBox(inner);
-    Cb_PictureSource->setObjectName(QStringLiteral("Cb_PictureSource"));
-    Cb_PictureSource->addItems({QStringLiteral("A file"), QStringLiteral("A data field")});
+    Cb_PictureSource = comboBox("Cb_PictureSource", {QStringLiteral("A file"), QStringLiteral("A data field")});
     form->addRow(QStringLiteral("&Source:"), Cb_PictureSource);
     auto* fileRow = new QHBoxLayout;
-    Edt_PictureFile = new QLineEdit(inner);
-    Edt_PictureFile->setObjectName(QStringLiteral("Edt_PictureFile"));
-    Btn_PictureFile = new QPushButton(QStringLiteral("&Browse..."), inner);
-    Btn_PictureFile->setObjectName(QStringLiteral("Btn_PictureFile"));
+    Edt_PictureFile = named<QLineEdit>("Edt_PictureFile");
+    Btn_PictureFile = named<QPushButton>("Btn_PictureFile", QStringLiteral("&Browse..."));
     fileRow->addWidget(Edt_PictureFile, 1);
     fileRow->addWidget(Btn_PictureFile);
     form->addRow(QStringLiteral("File:"), fileRow);
-    Cb_Fit = new QComboBox(inner);
-    Cb_Fit->setObjectName(QStringLiteral("Cb_Fit"));
+    Cb_Fit = named<QComboBox>("Cb_Fit");
     Cb_Fit->addItem(QStringLiteral("Fit (whole picture)"), int(ReportPictureFit::Fit));
     Cb_Fit->addItem(QStringLiteral("Fill (edges cut)"), int(ReportPictureFit::Fill));
     Cb_Fit->addItem(QStringLiteral("Stretch"), int(ReportPictureFit::Stretch));
     form->addRow(QStringLiteral("Si&zing:"), Cb_Fit);
 
     Grp_Font = group("Grp_Font", QStringLiteral("Font"), &form);
-    Cb_FontFamily = new QComboBox(inner);
-    Cb_FontFamily->setObjectName(QStringLiteral("Cb_FontFamily"));
+    Cb_FontFamily = comboBox("Cb_FontFamily", QFontDatabase::families());
     Cb_FontFamily->setEditable(true);
     Cb_FontFamily->setInsertPolicy(QComboBox::NoInsert);
-    Cb_FontFamily->addItems(QFontDatabase::families());
     Cb_FontFamily->setToolTip(QStringLiteral("One family, or several separated by commas: the first the system has is used"));
     Cb_FontFamily->setMinimumContentsLength(12);
     Cb_FontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     form->addRow(QStringLiteral("F&amily:"), Cb_FontFamily);
-    Edt_FontSize = new QDoubleSpinBox(inner);
-    Edt_FontSize->setObjectName(QStringLiteral("Edt_FontSize"));
+    Edt_FontSize = named<QDoubleSpinBox>("Edt_FontSize");
     Edt_FontSize->setRange(1, 500);
     Edt_FontSize->setDecimals(2);
     Edt_FontSize->setSuffix(QStringLiteral(" pt"));
     Edt_FontSize->setKeyboardTracking(false);
     form->addRow(QStringLiteral("Si&ze:"), Edt_FontSize);
-    auto* styles = new QHBoxLayout;
-    Chk_Bold = new QCheckBox(QStringLiteral("&Bold"), inner);
-    Chk_Bold->setObjectName(QStringLiteral("Chk_Bold"));
-    Chk_Italic = new QCheckBox(QStringLiteral("&Italic"), inner);
-    Chk_Italic->setObjectName(QStringLiteral("Chk_Italic"));
-    Chk_Underline = new QCheckBox(QStringLiteral("&Underline"), inner);
-    Chk_Underline->setObjectName(QStringLiteral("Chk_Underline"));
-    styles->addWidget(Chk_Bold);
-    styles->addWidget(Chk_Italic);
-    styles->addWidget(Chk_Underline);
-    styles->addStretch(1);
-    form->addRow(styles);
+    makeToggles(&ReportDesignerProperties::Grp_Font);
+    form->addRow(checkRow({Chk_Bold, Chk_Italic, Chk_Underline}));
     Btn_TextColor = colorButton("Btn_TextColor", false);
     form->addRow(QStringLiteral("Text &colour:"), Btn_TextColor);
 
     Grp_Layout = group("Grp_Layout", QStringLiteral("Alignment"), &form);
-    Cb_HAlign = new QComboBox(inner);
-    Cb_HAlign->setObjectName(QStringLiteral("Cb_HAlign"));
-    Cb_HAlign->addItems({QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right"), QStringLiteral("Justify")});
+    Cb_HAlign = comboBox("Cb_HAlign", {QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right"),
+                                       QStringLiteral("Justify")});
     form->addRow(QStringLiteral("Ho&rizontal:"), Cb_HAlign);
-    Cb_VAlign = new QComboBox(inner);
-    Cb_VAlign->setObjectName(QStringLiteral("Cb_VAlign"));
-    Cb_VAlign->addItems({QStringLiteral("Top"), QStringLiteral("Centre"), QStringLiteral("Bottom")});
+    Cb_VAlign = comboBox("Cb_VAlign", {QStringLiteral("Top"), QStringLiteral("Centre"), QStringLiteral("Bottom")});
     form->addRow(QStringLiteral("&Vertical:"), Cb_VAlign);
-    Chk_WordWrap = new QCheckBox(QStringLiteral("Word wra&p"), inner);
-    Chk_WordWrap->setObjectName(QStringLiteral("Chk_WordWrap"));
-    Chk_Shrink = new QCheckBox(QStringLiteral("Shrin&k to fit"), inner);
-    Chk_Shrink->setObjectName(QStringLiteral("Chk_Shrink"));
-    Chk_RemoveBlankLines = new QCheckBox(QStringLiteral("R&emove blank lines"), inner);
-    Chk_RemoveBlankLines->setObjectName(QStringLiteral("Chk_RemoveBlankLines"));
-    form->addRow(Chk_WordWrap);
-    form->addRow(Chk_Shrink);
-    form->addRow(Chk_RemoveBlankLines);
+    makeToggles(&ReportDesignerProperties::Grp_Layout);
+    for (QCheckBox* box : {Chk_WordWrap, Chk_Shrink, Chk_RemoveBlankLines})
+        form->addRow(box);
     Edt_Padding = lengthBox("Edt_Padding", 0, 10000);
     form->addRow(QStringLiteral("Paddin&g:"), Edt_Padding);
 
     Grp_Frame = group("Grp_Frame", QStringLiteral("Frame and fill"), &form);
-    auto* sides = new QHBoxLayout;
-    Chk_FrameLeft = new QCheckBox(QStringLiteral("Left"), inner);
-    Chk_FrameLeft->setObjectName(QStringLiteral("Chk_FrameLeft"));
-    Chk_FrameTop = new QCheckBox(QStringLiteral("Top"), inner);
-    Chk_FrameTop->setObjectName(QStringLiteral("Chk_FrameTop"));
-    Chk_FrameRight = new QCheckBox(QStringLiteral("Right"), inner);
-    Chk_FrameRight->setObjectName(QStringLiteral("Chk_FrameRight"));
-    Chk_FrameBottom = new QCheckBox(QStringLiteral("Bottom"), inner);
-    Chk_FrameBottom->setObjectName(QStringLiteral("Chk_FrameBottom"));
-    for (QCheckBox* c : {Chk_FrameLeft, Chk_FrameTop, Chk_FrameRight, Chk_FrameBottom})
-        sides->addWidget(c);
-    sides->addStretch(1);
+    for (const FrameSide& side : kFrameSides)
+        this->*side.box = named<QCheckBox>(side.name, QString::fromUtf8(side.text));
     auto* framesLabel = new QLabel(QStringLiteral("Fra&me:"), inner);
     framesLabel->setBuddy(Chk_FrameLeft);
-    form->addRow(framesLabel, sides);
+    form->addRow(framesLabel, checkRow({Chk_FrameLeft, Chk_FrameTop, Chk_FrameRight, Chk_FrameBottom}));
     Btn_FillColor = colorButton("Btn_FillColor", true);
     form->addRow(QStringLiteral("Fill c&olour:"), Btn_FillColor);
-    Cb_Gradient = new QComboBox(inner);
-    Cb_Gradient->setObjectName(QStringLiteral("Cb_Gradient"));
-    Cb_Gradient->addItems({QStringLiteral("None"), QStringLiteral("Top to bottom"), QStringLiteral("Left to right"),
-                           QStringLiteral("Diagonal")});
+    Cb_Gradient = comboBox("Cb_Gradient", {QStringLiteral("None"), QStringLiteral("Top to bottom"),
+                                           QStringLiteral("Left to right"), QStringLiteral("Diagonal")});
     form->addRow(QStringLiteral("Gradient st&yle:"), Cb_Gradient);
     Btn_Fill2Color = colorButton("Btn_Fill2Color", false);
     form->addRow(QStringLiteral("Gradient end:"), Btn_Fill2Color);
@@ -362,48 +405,34 @@ void ReportDesignerProperties::build()
     Edt_LineWidth = lengthBox("Edt_LineWidth", 0, 100);
     Edt_LineWidth->setSingleStep(0.1);
     form->addRow(QStringLiteral("Line width:"), Edt_LineWidth);
-    Cb_LineStyle = new QComboBox(inner);
-    Cb_LineStyle->setObjectName(QStringLiteral("Cb_LineStyle"));
-    Cb_LineStyle->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
-                            QStringLiteral("Dash-dot"), QStringLiteral("Own dashes")});
+    Cb_LineStyle = comboBox("Cb_LineStyle", {QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                                             QStringLiteral("Dash-dot"), QStringLiteral("Own dashes")});
     form->addRow(QStringLiteral("Line &style:"), Cb_LineStyle);
 
     Grp_Band = group("Grp_Band", QStringLiteral("Band"), &form);
-    Lbl_BandKind = new QLabel(inner);
-    Lbl_BandKind->setObjectName(QStringLiteral("Lbl_BandKind"));
-    Lbl_BandKind->setWordWrap(true);
+    Lbl_BandKind = noteLabel("Lbl_BandKind");
     form->addRow(Lbl_BandKind);
-    Edt_BandName = new QLineEdit(inner);
-    Edt_BandName->setObjectName(QStringLiteral("Edt_BandName"));
+    Edt_BandName = named<QLineEdit>("Edt_BandName");
     form->addRow(QStringLiteral("&Name:"), Edt_BandName);
     Edt_BandHeight = lengthBox("Edt_BandHeight", 0.1, 10000);
     form->addRow(QStringLiteral("&Height:"), Edt_BandHeight);
-    Cb_BandDataSet = new QComboBox(inner);
-    Cb_BandDataSet->setObjectName(QStringLiteral("Cb_BandDataSet"));
-    Cb_BandDataSet->addItem(currentCardDataSetName());
-    Cb_BandDataSet->addItem(listedCardsDataSetName());
+    Cb_BandDataSet = comboBox("Cb_BandDataSet", {currentCardDataSetName(), listedCardsDataSetName()});
     Cb_BandDataSet->setToolTip(QStringLiteral("frxDBDataset1: once, for the current card; frxDBDataset_Print: once "
                                               "for every listed card"));
     form->addRow(QStringLiteral("&Data set:"), Cb_BandDataSet);
 
     Grp_Report = group("Grp_Report", QStringLiteral("Report"), &form);
-    Edt_ReportName = new QLineEdit(inner);
-    Edt_ReportName->setObjectName(QStringLiteral("Edt_ReportName"));
+    Edt_ReportName = named<QLineEdit>("Edt_ReportName");
     form->addRow(QStringLiteral("&Name:"), Edt_ReportName);
-    Edt_Description = new QPlainTextEdit(inner);
-    Edt_Description->setObjectName(QStringLiteral("Edt_Description"));
+    Edt_Description = named<QPlainTextEdit>("Edt_Description");
     Edt_Description->setTabChangesFocus(true);
     Edt_Description->setFixedHeight(Edt_Description->fontMetrics().lineSpacing() * 3 + 12);
     form->addRow(QStringLiteral("&Description:"), Edt_Description);
-    Edt_PageName = new QLineEdit(inner);
-    Edt_PageName->setObjectName(QStringLiteral("Edt_PageName"));
+    Edt_PageName = named<QLineEdit>("Edt_PageName");
     form->addRow(QStringLiteral("&Page name:"), Edt_PageName);
-    Lbl_PageSize = new QLabel(inner);
-    Lbl_PageSize->setObjectName(QStringLiteral("Lbl_PageSize"));
-    Lbl_PageSize->setWordWrap(true);
+    Lbl_PageSize = noteLabel("Lbl_PageSize");
     form->addRow(Lbl_PageSize);
-    Btn_PageSetup = new QPushButton(QStringLiteral("Page &Set-up..."), inner);
-    Btn_PageSetup->setObjectName(QStringLiteral("Btn_PageSetup"));
+    Btn_PageSetup = named<QPushButton>("Btn_PageSetup", QStringLiteral("Page &Set-up..."));
     form->addRow(Btn_PageSetup);
 
     column->addStretch(1);
@@ -455,31 +484,16 @@ void ReportDesignerProperties::connectEditors()
             refresh(); // a picture needs its file; an emptied name is taken back
             return;
         }
-        edit(
-            QStringLiteral("Picture file"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Picture; },
-            [file](ReportObject& o) {
-                o.file = file;
-                o.field.clear();
-                o.dataSet.clear();
-            });
+        editPictureFile(file);
     });
     connect(Btn_PictureFile, &QPushButton::clicked, this, [this] {
         const QString file = choosePictureFile ? choosePictureFile() : QString();
-        if (file.isEmpty())
-            return;
-        edit(
-            QStringLiteral("Picture file"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Picture; },
-            [file](ReportObject& o) {
-                o.file = file;
-                o.field.clear();
-                o.dataSet.clear();
-            });
+        if (!file.isEmpty())
+            editPictureFile(file);
     });
     connect(Cb_Fit, &QComboBox::activated, this, [this] {
         const auto fit = ReportPictureFit(Cb_Fit->currentData().toInt());
-        edit(
-            QStringLiteral("Picture sizing"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Picture; },
-            [fit](ReportObject& o) { o.fit = fit; });
+        edit(QStringLiteral("Picture sizing"), isPicture, [fit](ReportObject& o) { o.fit = fit; });
     });
 
     auto applyFamily = [this] {
@@ -492,24 +506,18 @@ void ReportDesignerProperties::connectEditors()
     };
     connect(Cb_FontFamily, &QComboBox::activated, this, applyFamily);
     connect(Cb_FontFamily->lineEdit(), &QLineEdit::editingFinished, this, applyFamily);
-    connect(Edt_FontSize, &QDoubleSpinBox::valueChanged, this, [this](double size) {
-        edit(QStringLiteral("Font size"), isText, [size](ReportObject& o) { o.font.size = size; });
-    });
-    connect(Chk_Bold, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Bold"), isText, [on](ReportObject& o) { o.font.bold = on; });
-    });
-    connect(Chk_Italic, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Italic"), isText, [on](ReportObject& o) { o.font.italic = on; });
-    });
-    connect(Chk_Underline, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Underline"), isText, [on](ReportObject& o) { o.font.underline = on; });
-    });
-    connect(Btn_TextColor, &QToolButton::clicked, this, [this] {
-        pickColor(Btn_TextColor, QStringLiteral("Text colour"), [](ReportObject& o, const QColor& c) {
-            if (o.drawsText())
-                o.textColor = c;
+    for (const TextToggle& t : kTextToggles)
+        connect(this->*t.box, &QCheckBox::clicked, this, [this, &t](bool on) {
+            edit(QString::fromUtf8(t.what), isText, [&t, on](ReportObject& o) { t.flag(o) = on; });
         });
-    });
+    for (const NumberEdit& n : kNumberEdits)
+        connect(this->*n.editor, &QDoubleSpinBox::valueChanged, this, [this, &n](double v) {
+            edit(QString::fromUtf8(n.what), n.fits, [&n, v](ReportObject& o) { n.value(o) = v; });
+        });
+    for (const ColorEdit& c : kColorEdits)
+        connect(this->*c.editor, &QToolButton::clicked, this, [this, &c] {
+            pickColor(this->*c.editor, QString::fromUtf8(c.what), c.fits, c.value);
+        });
 
     connect(Cb_HAlign, &QComboBox::activated, this, [this](int index) {
         edit(QStringLiteral("Alignment"), isText, [index](ReportObject& o) { o.hAlign = ReportHAlign(index); });
@@ -517,27 +525,9 @@ void ReportDesignerProperties::connectEditors()
     connect(Cb_VAlign, &QComboBox::activated, this, [this](int index) {
         edit(QStringLiteral("Alignment"), isText, [index](ReportObject& o) { o.vAlign = ReportVAlign(index); });
     });
-    connect(Chk_WordWrap, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Word wrap"), isText, [on](ReportObject& o) { o.wordWrap = on; });
-    });
-    connect(Chk_Shrink, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Shrink to fit"), isText, [on](ReportObject& o) { o.shrinkToFit = on; });
-    });
-    connect(Chk_RemoveBlankLines, &QCheckBox::clicked, this, [this](bool on) {
-        edit(QStringLiteral("Remove blank lines"), isText, [on](ReportObject& o) { o.removeBlankLines = on; });
-    });
-    connect(Edt_Padding, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        edit(QStringLiteral("Padding"), isText, [v](ReportObject& o) { o.padding = v; });
-    });
 
-    for (QCheckBox* side : {Chk_FrameLeft, Chk_FrameTop, Chk_FrameRight, Chk_FrameBottom})
-        connect(side, &QCheckBox::clicked, this, &ReportDesignerProperties::editFrame);
-    connect(Btn_FillColor, &QToolButton::clicked, this, [this] {
-        pickColor(Btn_FillColor, QStringLiteral("Fill colour"), [](ReportObject& o, const QColor& c) {
-            if (o.kind != ReportObjectKind::Line)
-                o.fill = c;
-        });
-    });
+    for (const FrameSide& side : kFrameSides)
+        connect(this->*side.box, &QCheckBox::clicked, this, &ReportDesignerProperties::editFrame);
     connect(Btn_FillColor->menu()->actions().front(), &QAction::triggered, this, [this] {
         edit(QStringLiteral("No fill"), isBox, [](ReportObject& o) {
             o.fill = QColor();
@@ -557,26 +547,9 @@ void ReportDesignerProperties::connectEditors()
             }
         });
     });
-    connect(Btn_Fill2Color, &QToolButton::clicked, this, [this] {
-        pickColor(Btn_Fill2Color, QStringLiteral("Gradient colour"), [](ReportObject& o, const QColor& c) {
-            if (o.kind != ReportObjectKind::Line)
-                o.fill2 = c;
-        });
-    });
-    connect(Edt_Radius, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        edit(
-            QStringLiteral("Corner radius"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Rect; },
-            [v](ReportObject& o) { o.radius = v; });
-    });
 
-    connect(Btn_LineColor, &QToolButton::clicked, this, [this] {
-        pickColor(Btn_LineColor, QStringLiteral("Line colour"), [](ReportObject& o, const QColor& c) { o.lineColor = c; });
-    });
     connect(Btn_LineColor->menu()->actions().front(), &QAction::triggered, this, [this] {
         edit(QStringLiteral("No line"), any, [](ReportObject& o) { o.lineColor = QColor(); });
-    });
-    connect(Edt_LineWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        edit(QStringLiteral("Line width"), any, [v](ReportObject& o) { o.lineWidth = v; });
     });
     connect(Cb_LineStyle, &QComboBox::activated, this, [this](int index) {
         const auto style = ReportLineStyle(index);
@@ -720,13 +693,7 @@ void ReportDesignerProperties::editPictureSource(int index)
             refresh();
             return;
         }
-        edit(
-            QStringLiteral("Picture file"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Picture; },
-            [&](ReportObject& o) {
-                o.file = file;
-                o.field.clear();
-                o.dataSet.clear();
-            });
+        editPictureFile(file);
         return;
     }
     const QList<ReportItemRef> selected = m_doc->selectedObjects();
@@ -735,35 +702,37 @@ void ReportDesignerProperties::editPictureSource(int index)
     const QStringList names = fieldNamesOf(bandDataSetOf(selected.front()));
     const QString field = Cb_Field->currentText().trimmed().isEmpty() ? names.value(0, QStringLiteral("Memo"))
                                                                       : Cb_Field->currentText().trimmed();
-    edit(
-        QStringLiteral("Picture from a field"), [](const ReportObject& o) { return o.kind == ReportObjectKind::Picture; },
-        [&](ReportObject& o) {
-            o.file.clear();
-            o.field = field;
-        });
+    edit(QStringLiteral("Picture from a field"), isPicture, [&](ReportObject& o) {
+        o.file.clear();
+        o.field = field;
+    });
+}
+
+void ReportDesignerProperties::editPictureFile(const QString& file)
+{
+    edit(QStringLiteral("Picture file"), isPicture, [&](ReportObject& o) {
+        o.file = file;
+        o.field.clear();
+        o.dataSet.clear();
+    });
 }
 
 void ReportDesignerProperties::editFrame()
 {
     int frame = FrameNone;
-    if (Chk_FrameLeft->isChecked())
-        frame |= FrameLeft;
-    if (Chk_FrameTop->isChecked())
-        frame |= FrameTop;
-    if (Chk_FrameRight->isChecked())
-        frame |= FrameRight;
-    if (Chk_FrameBottom->isChecked())
-        frame |= FrameBottom;
+    for (const FrameSide& side : kFrameSides)
+        if ((this->*side.box)->isChecked())
+            frame |= side.side;
     edit(QStringLiteral("Frame"), isBox, [frame](ReportObject& o) { o.frame = frame; });
 }
 
 void ReportDesignerProperties::pickColor(QToolButton* button, const QString& what,
-                                         const std::function<void(ReportObject&, const QColor&)>& set)
+                                         bool (*fits)(const ReportObject&), QColor& (*color)(ReportObject&))
 {
     const QColor chosen = colorChooser()(button->property("color").value<QColor>(), window());
     if (!chosen.isValid())
         return;
-    edit(what, any, [&](ReportObject& o) { set(o, chosen); });
+    edit(what, fits, [&](ReportObject& o) { color(o) = chosen; });
 }
 
 void ReportDesignerProperties::showColor(QToolButton* button, const QColor& color)
@@ -970,10 +939,8 @@ void ReportDesignerProperties::refreshObjects(const QList<ReportItemRef>& select
     }
     if (anyBox) {
         m_shown.insert(Grp_Frame);
-        setCheck(Chk_FrameLeft, firstBox->frame & FrameLeft);
-        setCheck(Chk_FrameTop, firstBox->frame & FrameTop);
-        setCheck(Chk_FrameRight, firstBox->frame & FrameRight);
-        setCheck(Chk_FrameBottom, firstBox->frame & FrameBottom);
+        for (const FrameSide& side : kFrameSides)
+            setCheck(this->*side.box, firstBox->frame & side.side);
         showColor(Btn_FillColor, firstBox->fill);
         setCombo(Cb_Gradient, int(firstBox->gradient));
         showColor(Btn_Fill2Color, firstBox->fill2);

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -123,10 +124,20 @@ private:
     QGroupBox* group(const char* name, const QString& title, QFormLayout** form);
     QDoubleSpinBox* lengthBox(const char* name, double min, double max);
     QToolButton* colorButton(const char* name, bool allowNone);
+    QComboBox* comboBox(const char* name, const QStringList& items);
+    QLabel* noteLabel(const char* name); // a label that wraps its words
+    // A widget of the panel with its object name; args go before the parent.
+    template <typename Widget, typename... Args> Widget* named(const char* name, Args&&... args)
+    {
+        auto* w = new Widget(std::forward<Args>(args)..., widget());
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    }
     void build();
     void connectEditors();
     void showColor(QToolButton* button, const QColor& color);
-    void pickColor(QToolButton* button, const QString& what, const std::function<void(ReportObject&, const QColor&)>& set);
+    void pickColor(QToolButton* button, const QString& what, bool (*fits)(const ReportObject&),
+                   QColor& (*color)(ReportObject&));
 
     // Applies a change to every selected object it fits.
     void edit(const QString& what, const std::function<bool(const ReportObject&)>& fits,
@@ -134,6 +145,7 @@ private:
     void editPosition(int which, double value);
     void editField();
     void editPictureSource(int index);
+    void editPictureFile(const QString& file);
     void editFrame();
     void refreshObjects(const QList<ReportItemRef>& selected);
     void refreshBand(int band);
