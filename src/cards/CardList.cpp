@@ -90,8 +90,8 @@ CardQuery quickFind(const QString& text)
     for (const char* c : kQuickFindColumns)
         columns.append(QLatin1String(c));
     CardQuery q;
-    q.condition = QStringLiteral(" where a.Ids in (select id from likeindex where pattern=@Pattern and source='BusinessCard:")
-        + columns.join(QLatin1Char(',')) + QStringLiteral("') order by card_id");
+    q.condition = QStringLiteral(" join likeindex l on a.Ids = l.id where l.pattern=@Pattern and l.source='BusinessCard:")
+        + columns.join(QLatin1Char(',')) + QStringLiteral("' order by a.card_id");
     q.params.insert(QStringLiteral("@Pattern"),
                     text.isEmpty() ? QStringLiteral("%") : QStringLiteral("%") + text + QStringLiteral("%"));
     return q;

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <map>
@@ -25,6 +27,38 @@ namespace {
 
 constexpr char kFieldEnd = char(0xFF); // never part of folded text
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search 32 places at a time, where the processor has AVX2 (the scan of the whole
+// copy is the larger half of a search for a rare word).
+__attribute__((target("avx2"))) const char* findBytesWide(const char* p, const char* end, const char* needle,
+                                                          size_t m)
+{
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    while (end - p >= ptrdiff_t(m - 1 + 32)) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
+        unsigned mask
+            = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        while (mask) {
+            const int i = __builtin_ctz(mask);
+            if (std::memcmp(p + i + 1, needle + 1, m - 2) == 0)
+                return p + i;
+            mask &= mask - 1;
+        }
+        p += 32;
+    }
+    return static_cast<const char*>(memmem(p, size_t(end - p), needle, m));
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+bool g_wide = hasAvx2();
+#endif
+
 // The first place at or after p where the needle (m bytes, m > 0) starts, or nullptr. Sixteen
 // places are tried at once by their first and last byte, and only where both fit are the bytes
 // between compared: two to four times faster than memmem on names and addresses.
@@ -32,6 +66,10 @@ const char* findBytes(const char* p, const char* end, const char* needle, size_t
 {
     if (m == 1)
         return static_cast<const char*>(std::memchr(p, needle[0], size_t(end - p)));
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (g_wide)
+        return findBytesWide(p, end, needle, m);
+#endif
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(needle[0]);
     const __m128i last = _mm_set1_epi8(needle[m - 1]);
@@ -515,6 +553,17 @@ const sqlite3_module kModule = {
 };
 
 } // namespace
+
+bool useWideSearch(bool wide)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    g_wide = wide && hasAvx2();
+    return g_wide;
+#else
+    Q_UNUSED(wide);
+    return false;
+#endif
+}
 
 bool registerLikeIndex(sqlite3* db)
 {

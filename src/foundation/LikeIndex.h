@@ -19,4 +19,8 @@ namespace vlm {
 // Adds likeindex to the connection; the copies it holds go when the connection closes.
 bool registerLikeIndex(sqlite3* db);
 
+// The byte search uses 32-byte steps where the processor can; false keeps it to 16 (the tests
+// check both). Returns whether the wide steps are in use.
+bool useWideSearch(bool wide);
+
 } // namespace vlm

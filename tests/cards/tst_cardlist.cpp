@@ -3,9 +3,11 @@
 
 #include "foundation/DataSet.h"
 #include "foundation/LikeFunction.h"
+#include "foundation/LikeIndex.h"
 #include "cards/CardList.h"
 #include "support/TestDb.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vlm;
@@ -53,6 +55,8 @@ private slots:
     void quickFind();
     void quickFindHardCases_data();
     void quickFindHardCases();
+    void quickFindAtEveryPlace_data();
+    void quickFindAtEveryPlace();
     void foldingTwiceChangesNothing();
     void countsLine_data();
     void countsLine();
@@ -191,6 +195,42 @@ void TestCardList::quickFindHardCases()
     CardQuery spelledOut = CardList::quickFind(text);
     spelledOut.condition = CardList::quickFindOrCondition();
     QCOMPARE(cardIds(db, spelledOut), found);
+}
+
+// The byte search tries 16 or 32 places at once: a word is found at every distance from the
+// start of the copy and up to its very last byte, and near misses that share its first and
+// last letters are not taken for it, in both step widths.
+void TestCardList::quickFindAtEveryPlace_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("16-byte steps") << false;
+    QTest::newRow("32-byte steps") << true;
+}
+
+void TestCardList::quickFindAtEveryPlace()
+{
+    QFETCH(bool, wide);
+    if (useWideSearch(wide) != wide)
+        QSKIP("This processor has no 32-byte steps.");
+    const auto restore = qScopeGuard([] { useWideSearch(true); });
+    TestDb t;
+    Database& db = t.db();
+    QStringList expected;
+    for (int i = 1; i <= 70; ++i) {
+        // "v...y" fillers put the first and last letters of the word everywhere around it.
+        const QString filler = QString(i, QLatin1Char(i % 3 == 0 ? 'v' : 'y'));
+        const QString word = i % 2 == 0 ? QStringLiteral("VanDelay") : QStringLiteral("vandelax");
+        addCard(db, i, {{"Memo", filler + word}});
+        if (i % 2 == 0)
+            expected.append(QString::number(i));
+    }
+    // The last byte of the copy ends the word.
+    addCard(db, 71, {{"Other", QStringLiteral("vandelay")}});
+    expected.append(QStringLiteral("71"));
+    QCOMPARE(cardIds(db, CardList::quickFind(QStringLiteral("vandelay"))), expected);
+    CardQuery spelledOut = CardList::quickFind(QStringLiteral("vandelay"));
+    spelledOut.condition = CardList::quickFindOrCondition();
+    QCOMPARE(cardIds(db, spelledOut), expected);
 }
 
 // The fast search matches folded texts with a pattern that is folded again: that is the same
