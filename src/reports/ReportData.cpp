@@ -47,9 +47,10 @@ namespace {
 
 class DataSetRowsSource : public ReportDataSource {
 public:
-    explicit DataSetRowsSource(const DataSet& ds)
+    DataSetRowsSource(const DataSet& ds, ReportValueReader read)
         : m_ds(const_cast<DataSet*>(&ds))
         , m_count(ds.isOpen() ? ds.recordCount() : 0)
+        , m_read(std::move(read))
     {
     }
     int recordCount() const override { return m_count; }
@@ -61,7 +62,7 @@ public:
         if (!m_ds || !m_ds->isOpen() || record < 0 || record >= m_ds->recordCount() || field < 0
             || field >= m_ds->fieldCount())
             return QVariant();
-        return m_ds->valueAt(record, field);
+        return m_read ? m_read(*m_ds, record, field) : m_ds->valueAt(record, field);
     }
 
 private:
@@ -69,11 +70,12 @@ private:
     // needs a changeable object to watch.
     QPointer<DataSet> m_ds;
     int m_count;
+    ReportValueReader m_read;
 };
 
 } // namespace
 
-std::shared_ptr<const ReportDataSource> currentRowSource(const DataSet& dataSet)
+std::shared_ptr<const ReportDataSource> currentRowSource(const DataSet& dataSet, const ReportValueReader& read)
 {
     QStringList fields;
     QList<QVariantList> rows;
@@ -83,16 +85,16 @@ std::shared_ptr<const ReportDataSource> currentRowSource(const DataSet& dataSet)
             QVariantList row;
             row.reserve(dataSet.fieldCount());
             for (int c = 0; c < dataSet.fieldCount(); ++c)
-                row << dataSet.value(c);
+                row << (read ? read(dataSet, dataSet.row(), c) : dataSet.value(c));
             rows << row;
         }
     }
     return std::make_shared<ReportTableSource>(fields, rows);
 }
 
-std::shared_ptr<const ReportDataSource> listedRowsSource(const DataSet& dataSet)
+std::shared_ptr<const ReportDataSource> listedRowsSource(const DataSet& dataSet, ReportValueReader read)
 {
-    return std::make_shared<DataSetRowsSource>(dataSet);
+    return std::make_shared<DataSetRowsSource>(dataSet, std::move(read));
 }
 
 ReportData cardReportData(const DataSet& cardList)

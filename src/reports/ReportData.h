@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace vlm {
@@ -55,13 +56,18 @@ private:
     QStringList m_names;
 };
 
+// How a source reads one value of the data set (visible row, field); a window that shows less
+// than the whole value (the preview cuts long texts) passes its own.
+using ReportValueReader = std::function<QVariant(const DataSet& dataSet, int row, int field)>;
+
 // The current row of a data set, copied when made: a report drawn from it keeps showing that
-// row while the list moves on. No record when the data set is closed or empty.
-std::shared_ptr<const ReportDataSource> currentRowSource(const DataSet& dataSet);
+// row while the list moves on. No record when the data set is closed or empty. Without a reader
+// the values are the current row's as the data set gives them (typing in progress included).
+std::shared_ptr<const ReportDataSource> currentRowSource(const DataSet& dataSet, const ReportValueReader& read = {});
 
 // Every row the data set shows (its filter applies), in its order, read as pages are drawn so
 // that a long list is never copied. Rows the data set no longer has read as empty.
-std::shared_ptr<const ReportDataSource> listedRowsSource(const DataSet& dataSet);
+std::shared_ptr<const ReportDataSource> listedRowsSource(const DataSet& dataSet, ReportValueReader read = {});
 
 // The two card sources over the card list, under the names the templates use.
 ReportData cardReportData(const DataSet& cardList);

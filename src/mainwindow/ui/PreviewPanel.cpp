@@ -47,55 +47,12 @@ QVariant shownValue(const DataSet& cardList, int row, int field)
     return v;
 }
 
-// The listed cards, their texts cut to what the preview can show.
-class ShownRowsSource : public ReportDataSource {
-public:
-    explicit ShownRowsSource(const DataSet& cardList)
-        : m_ds(const_cast<DataSet*>(&cardList))
-        , m_count(cardList.isOpen() ? cardList.recordCount() : 0)
-    {
-    }
-    int recordCount() const override { return m_count; }
-    int fieldCount() const override { return m_ds ? m_ds->fieldCount() : 0; }
-    int fieldIndex(const QString& field) const override { return m_ds ? m_ds->fieldIndex(field) : -1; }
-    QStringList fieldNames() const override { return m_ds ? m_ds->fieldNames() : QStringList(); }
-    QVariant value(int record, int field) const override
-    {
-        if (!m_ds || !m_ds->isOpen() || record < 0 || record >= m_ds->recordCount() || field < 0
-            || field >= m_ds->fieldCount())
-            return QVariant();
-        return shownValue(*m_ds, record, field);
-    }
-
-private:
-    // Only read; QPointer needs a changeable object to watch.
-    QPointer<DataSet> m_ds;
-    int m_count;
-};
-
-// The current card as it is now, its texts cut to what the preview can show.
-std::shared_ptr<const ReportDataSource> shownCurrentRow(const DataSet& cardList)
-{
-    QStringList fields;
-    QList<QVariantList> rows;
-    if (cardList.isOpen()) {
-        fields = cardList.fieldNames();
-        if (!cardList.isEmpty() && cardList.row() >= 0) {
-            QVariantList row;
-            row.reserve(cardList.fieldCount());
-            for (int c = 0; c < cardList.fieldCount(); ++c)
-                row << shownValue(cardList, cardList.row(), c);
-            rows << row;
-        }
-    }
-    return std::make_shared<ReportTableSource>(fields, rows);
-}
-
 ReportData previewData(const DataSet& cardList)
 {
     ReportData data;
-    data.add(currentCardDataSetName(), shownCurrentRow(cardList));
-    data.add(listedCardsDataSetName(), std::make_shared<ShownRowsSource>(cardList));
+    // The current card and the listed ones, their texts cut to what the preview can show.
+    data.add(currentCardDataSetName(), currentRowSource(cardList, shownValue));
+    data.add(listedCardsDataSetName(), listedRowsSource(cardList, shownValue));
     return data;
 }
 
