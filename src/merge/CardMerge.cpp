@@ -264,6 +264,33 @@ struct MergePlan::Impl {
     QHash<qint64, QString> categories; // Pid -> caption
     qint64 survivor = 0;
     QHash<QString, int> chosen; // Single key (lower case) -> index into choices
+    QHash<qint64, int> filled; // card -> filled fields
+    QList<qint64> order; // the survivor, then the others from the most complete
+
+    struct Result {
+        QVariantMap values;
+        QStringList lines;
+        qint64 pictureFrom = 0;
+    };
+    mutable QHash<QString, QList<Choice>> choiceCache;
+    mutable std::optional<Result> resultCache;
+
+    // After the cards or the survivor changed.
+    void refresh()
+    {
+        for (qint64 c : given)
+            if (!filled.contains(c))
+                filled.insert(c, filledCount(c));
+        QList<qint64> others;
+        for (qint64 c : given)
+            if (c != survivor)
+                others << c;
+        std::stable_sort(others.begin(), others.end(), [&](qint64 a, qint64 b) { return moreComplete(a, b); });
+        others.prepend(survivor);
+        order = others;
+        choiceCache.clear();
+        resultCache.reset();
+    }
 
     QVariant value(qint64 card, const QString& column) const
     {
@@ -293,7 +320,7 @@ struct MergePlan::Impl {
     // Most complete first: most filled fields, then the newest edit, then the lowest number.
     bool moreComplete(qint64 a, qint64 b) const
     {
-        const int fa = filledCount(a), fb = filledCount(b);
+        const int fa = filled.value(a), fb = filled.value(b);
         if (fa != fb)
             return fa > fb;
         const QString la = value(a, QStringLiteral("Lastdate")).toString();
@@ -308,17 +335,7 @@ struct MergePlan::Impl {
         return a < b;
     }
 
-    // The survivor, then the others from the most complete.
-    QList<qint64> ranked() const
-    {
-        QList<qint64> others;
-        for (qint64 c : given)
-            if (c != survivor)
-                others << c;
-        std::stable_sort(others.begin(), others.end(), [&](qint64 a, qint64 b) { return moreComplete(a, b); });
-        others.prepend(survivor);
-        return others;
-    }
+    const QList<qint64>& ranked() const { return order; }
 
     QString shown(qint64 card, const QString& key) const
     {
@@ -348,8 +365,11 @@ struct MergePlan::Impl {
         return foldedKey(value(card, key).toString());
     }
 
-    QList<Choice> choices(const QString& key) const
+    const QList<Choice>& choices(const QString& key) const
     {
+        const auto cached = choiceCache.constFind(key.toLower());
+        if (cached != choiceCache.constEnd())
+            return *cached;
         QList<Choice> out;
         QSet<QString> seen;
         for (qint64 card : ranked()) {
@@ -362,7 +382,7 @@ struct MergePlan::Impl {
             const QVariant raw = key == kPicture ? QVariant(card) : value(card, key);
             out.append({shown(card, key), raw, card});
         }
-        return out;
+        return *choiceCache.insert(key.toLower(), out);
     }
 
     int chosenIndex(const QString& key) const
@@ -373,12 +393,6 @@ struct MergePlan::Impl {
         return std::clamp(chosen.value(key.toLower(), 0), 0, n - 1);
     }
 
-    struct Result {
-        QVariantMap values;
-        QStringList lines;
-        qint64 pictureFrom = 0;
-    };
-
     static QString multiKey(const MergeField& f, const QString& text)
     {
         if (isPhoneKind(f))
@@ -388,10 +402,17 @@ struct MergePlan::Impl {
         return foldedKey(text);
     }
 
-    Result merged() const
+    const Result& merged() const
+    {
+        if (!resultCache)
+            resultCache = compute();
+        return *resultCache;
+    }
+
+    Result compute() const
     {
         Result r;
-        const QList<qint64> order = ranked();
+        const QList<qint64>& ranking = ranked();
         const CardRow& base = rows.value(survivor);
         for (int i = 0; i < columns->names.size(); ++i)
             r.values.insert(columns->names[i], base.values.value(i));
@@ -408,7 +429,7 @@ struct MergePlan::Impl {
         QString memoColumn;
         for (const MergeField& f : mergeFields()) {
             if (f.kind == MergeFieldKind::Single) {
-                const QList<Choice> list = choices(f.key);
+                const QList<Choice>& list = choices(f.key);
                 const int pick = chosenIndex(f.key);
                 if (f.key == kPicture) {
                     r.pictureFrom = pick < 0 ? 0 : list[pick].card;
@@ -434,7 +455,7 @@ struct MergePlan::Impl {
                         slotValues << v;
                     }
                 }
-                for (qint64 card : order.mid(1)) {
+                for (qint64 card : ranking.mid(1)) {
                     for (const QString& slot : f.slotColumns) {
                         const QVariant v = value(card, slot);
                         if (isEmptyValue(v))
@@ -469,7 +490,7 @@ struct MergePlan::Impl {
             parts << ownMemo.toString();
             seenMemos.insert(foldedKey(ownMemo.toString()));
         }
-        for (qint64 card : order.mid(1)) {
+        for (qint64 card : ranking.mid(1)) {
             const QVariant memo = value(card, memoColumn);
             if (isEmptyValue(memo) || seenMemos.contains(foldedKey(memo.toString())))
                 continue;
@@ -537,10 +558,13 @@ MergePlan MergePlan::propose(Database& db, const QList<qint64>& cards)
         while (st.step())
             d.categories.insert(st.value(0).toLongLong(), st.value(1).toString());
     }
+    for (qint64 c : d.given)
+        d.filled.insert(c, d.filledCount(c));
     d.survivor = d.given.first();
     for (qint64 c : d.given)
         if (d.moreComplete(c, d.survivor))
             d.survivor = c;
+    d.refresh();
     return plan;
 }
 
@@ -561,6 +585,7 @@ void MergePlan::setSurvivor(qint64 ids)
     d = std::make_shared<Impl>(*d); // plans are values: copies do not share choices
     d->survivor = ids;
     d->chosen.clear();
+    d->refresh();
 }
 
 bool MergePlan::takeOut(qint64 ids)
@@ -570,6 +595,7 @@ bool MergePlan::takeOut(qint64 ids)
     d = std::make_shared<Impl>(*d);
     d->given.removeAll(ids);
     d->chosen.clear();
+    d->refresh();
     return true;
 }
 
@@ -610,6 +636,7 @@ void MergePlan::choose(const QString& key, int index)
         return;
     d = std::make_shared<Impl>(*d);
     d->chosen.insert(key.toLower(), index);
+    d->resultCache.reset();
 }
 
 QVariantMap MergePlan::mergedValues() const
@@ -655,8 +682,8 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
 {
     const MergePlan::Impl& d = *plan.d;
     const CardColumns& columns = *d.columns;
-    const QList<qint64> order = d.ranked();
-    const MergePlan::Impl::Result result = d.merged();
+    const QList<qint64>& order = d.ranked();
+    const MergePlan::Impl::Result& result = d.merged();
 
     Transaction transaction(db);
     const QString stale = QStringLiteral(
