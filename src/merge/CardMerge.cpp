@@ -8,7 +8,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 // How a merge is kept so that it can be taken back exactly.
@@ -1211,92 +1214,100 @@ std::optional<QList<MergeGroup>> findMergeGroups(
     if (!links)
         return std::nullopt;
 
-    QHash<qint64, int> indexOf;
-    QList<qint64> cardOf;
-    auto indexFor = [&](qint64 ids) {
-        const auto it = indexOf.constFind(ids);
-        if (it != indexOf.constEnd())
-            return *it;
-        const int i = int(cardOf.size());
-        indexOf.insert(ids, i);
-        cardOf << ids;
-        return i;
+    // The linked cards, ascending, and each link as two positions among them.
+    std::vector<qint64> cardOf;
+    cardOf.reserve(size_t(links->size()) * 2);
+    for (const DuplicateLink& link : *links) {
+        cardOf.push_back(link.first);
+        cardOf.push_back(link.second);
+    }
+    std::sort(cardOf.begin(), cardOf.end());
+    cardOf.erase(std::unique(cardOf.begin(), cardOf.end()), cardOf.end());
+    auto indexOf = [&](qint64 ids) {
+        const auto it = std::lower_bound(cardOf.begin(), cardOf.end(), ids);
+        return it != cardOf.end() && *it == ids ? int(it - cardOf.begin()) : -1;
     };
+    const int n = int(cardOf.size());
+    UnionFind sets(n);
     std::vector<std::pair<int, int>> linkIndexes;
     linkIndexes.reserve(size_t(links->size()));
-    for (const DuplicateLink& link : *links)
-        linkIndexes.push_back({indexFor(link.first), indexFor(link.second)});
-    UnionFind sets(int(cardOf.size()));
-    for (const auto& [a, b] : linkIndexes)
-        sets.unite(a, b);
+    for (const DuplicateLink& link : *links) {
+        linkIndexes.push_back({indexOf(link.first), indexOf(link.second)});
+        sets.unite(linkIndexes.back().first, linkIndexes.back().second);
+    }
 
-    QHash<int, Component> byRoot;
-    for (int i = 0; i < int(cardOf.size()); ++i)
-        byRoot[sets.find(i)].cards << cardOf[i];
+    // Components by their root; cards come in ascending order.
+    std::vector<int> componentOf(size_t(n), -1);
+    QList<Component> found;
+    for (int i = 0; i < n; ++i) {
+        const int root = sets.find(i);
+        if (componentOf[size_t(root)] < 0) {
+            componentOf[size_t(root)] = int(found.size());
+            found.append(Component{});
+        }
+        found[componentOf[size_t(root)]].cards << cardOf[size_t(i)];
+    }
     for (int i = 0; i < int(links->size()); ++i)
-        byRoot[sets.find(linkIndexes[size_t(i)].first)].fields |= (*links)[i].fields;
+        found[componentOf[size_t(sets.find(linkIndexes[size_t(i)].first))]].fields |= (*links)[i].fields;
 
     // Kept-separate pairs inside one component take it apart again.
     QSet<QPair<qint64, qint64>> kept;
     QSet<int> toSplit;
     for (const auto& pair : keptSeparatePairs(db)) {
-        const auto a = indexOf.constFind(pair.first), b = indexOf.constFind(pair.second);
-        if (a == indexOf.constEnd() || b == indexOf.constEnd())
-            continue;
-        const int root = sets.find(*a);
-        if (root != sets.find(*b))
+        const int a = indexOf(pair.first), b = indexOf(pair.second);
+        if (a < 0 || b < 0 || sets.find(a) != sets.find(b))
             continue;
         kept.insert(pair);
-        toSplit.insert(root);
+        toSplit.insert(componentOf[size_t(sets.find(a))]);
     }
     QList<Component> components;
-    for (auto it = byRoot.cbegin(); it != byRoot.cend(); ++it) {
-        if (toSplit.contains(it.key()))
-            components << splitComponent(db, *it, chosen, useAnd, kept);
-        else if (it->cards.size() >= 2)
-            components << *it;
+    for (int c = 0; c < int(found.size()); ++c) {
+        if (toSplit.contains(c))
+            components << splitComponent(db, found[c], chosen, useAnd, kept);
+        else if (found[c].cards.size() >= 2)
+            components << found[c];
     }
 
     // Ordered by their smallest card number.
-    QHash<qint64, qint64> number;
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    std::vector<qint64> number(size_t(n), kNone);
     {
         qsizetype grouped = 0;
         for (const Component& c : components)
             grouped += c.cards.size();
-        if (grouped > 5000) {
+        if (grouped > 2000) {
             Statement st(db, QStringLiteral("select Ids, Card_ID from BusinessCard"));
-            while (st.step())
-                number.insert(st.value(0).toLongLong(),
-                    st.value(1).isNull() ? std::numeric_limits<qint64>::max() : st.value(1).toLongLong());
+            sqlite3_stmt* h = st.handle();
+            while (st.step()) {
+                const int i = indexOf(sqlite3_column_int64(h, 0));
+                if (i >= 0 && sqlite3_column_type(h, 1) != SQLITE_NULL)
+                    number[size_t(i)] = sqlite3_column_int64(h, 1);
+            }
         } else {
             Statement st(db, QStringLiteral("select Card_ID from BusinessCard where Ids=@Ids"));
             for (const Component& c : components)
                 for (qint64 ids : c.cards) {
                     st.reset();
                     st.bind(QStringLiteral("Ids"), ids);
-                    number.insert(ids,
-                        st.step() && !st.value(0).isNull() ? st.value(0).toLongLong() : std::numeric_limits<qint64>::max());
+                    if (st.step() && !st.value(0).isNull())
+                        number[size_t(indexOf(ids))] = st.value(0).toLongLong();
                 }
         }
     }
-    QList<MergeGroup> groups;
-    QList<std::pair<qint64, qint64>> sortKeys;
-    for (Component& c : components) {
-        std::sort(c.cards.begin(), c.cards.end());
-        qint64 smallest = std::numeric_limits<qint64>::max();
-        for (qint64 ids : c.cards)
-            smallest = std::min(smallest, number.value(ids, std::numeric_limits<qint64>::max()));
-        groups << MergeGroup{c.cards, fieldsOf(c.fields, chosen)};
-        sortKeys << std::pair{smallest, c.cards.first()};
+    QList<std::pair<std::pair<qint64, qint64>, int>> order;
+    for (int c = 0; c < int(components.size()); ++c) {
+        std::sort(components[c].cards.begin(), components[c].cards.end());
+        qint64 smallest = kNone;
+        for (qint64 ids : components[c].cards)
+            smallest = std::min(smallest, number[size_t(indexOf(ids))]);
+        order.append({{smallest, components[c].cards.first()}, c});
     }
-    QList<int> order(groups.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[a] < sortKeys[b]; });
-    QList<MergeGroup> sorted;
-    sorted.reserve(groups.size());
-    for (int i : order)
-        sorted << groups[i];
-    return sorted;
+    std::sort(order.begin(), order.end());
+    QList<MergeGroup> groups;
+    groups.reserve(order.size());
+    for (const auto& entry : order)
+        groups << MergeGroup{components[entry.second].cards, fieldsOf(components[entry.second].fields, chosen)};
+    return groups;
 }
 
 } // namespace vlm
