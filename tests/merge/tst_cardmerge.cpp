@@ -381,6 +381,10 @@ void TestCardMerge::randomGroupsLoseNothingAndUndoExactly()
         for (int i = 0; i < size; ++i) {
             const qint64 ids = addCard(db, cardNumber++, maker.card(categories));
             group << ids;
+            // Edit dates of every kind, none and empty ones too (imported cards).
+            const QVariant lastdate = maker.pick(QVariantList{QVariant(), QString(""), QString("2019-12-31 23:59:59"),
+                QString("2021-06-01 12:00:00"), kOldDate});
+            db.exec("update BusinessCard set Lastdate=@d where Ids=@c", {{"d", lastdate}, {"c", ids}});
             for (int n = maker.rng.bounded(3); n > 0; --n)
                 addNote(db, ids, QString("note %1").arg(maker.rng.bounded(100000)));
             if (maker.chance(30)) {
