@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
 
 // How a merge is kept so that it can be taken back exactly.
 //
@@ -136,22 +138,62 @@ public:
     QHash<QString, int> index;
 };
 
-std::optional<CardRow> readCard(Database& db, qint64 ids)
+// The statements of one merge or undo, each prepared once: a group of 50 cards runs most of
+// them 50 times.
+class Statements {
+public:
+    explicit Statements(Database& db)
+        : m_db(db)
+    {
+    }
+    Database& db() { return m_db; }
+    Statement& operator()(const QString& sql)
+    {
+        std::unique_ptr<Statement>& slot = m_cache[sql];
+        if (slot)
+            slot->reset();
+        else
+            slot = std::make_unique<Statement>(m_db, sql);
+        return *slot;
+    }
+    void run(const QString& sql, const QVariantMap& params = {})
+    {
+        Statement& st = (*this)(sql);
+        st.bindAll(params);
+        while (st.step()) {
+        }
+    }
+    QVariant scalar(const QString& sql, const QVariantMap& params = {})
+    {
+        Statement& st = (*this)(sql);
+        st.bindAll(params);
+        const QVariant v = st.step() ? st.value(0) : QVariant();
+        st.reset();
+        return v;
+    }
+
+private:
+    Database& m_db;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_cache;
+};
+
+std::optional<CardRow> readCard(Statements& q, qint64 ids)
 {
-    Statement st(db, QStringLiteral("select * from BusinessCard where Ids=@Ids"));
+    Statement& st = q(QStringLiteral("select * from BusinessCard where Ids=@Ids"));
     st.bind(QStringLiteral("Ids"), ids);
     if (!st.step())
         return std::nullopt;
     CardRow row;
     for (int i = 0; i < st.columnCount(); ++i)
         row.values << st.value(i);
+    st.reset();
     return row;
 }
 
 // The pictures of a card: its BcImage row ids, lowest first.
-QList<qint64> pictureRows(Database& db, qint64 ids)
+QList<qint64> pictureRows(Statements& q, qint64 ids)
 {
-    Statement st(db, QStringLiteral("select ids from BcImage where BC_IDs=@Ids order by ids"));
+    Statement& st = q(QStringLiteral("select ids from BcImage where BC_IDs=@Ids order by ids"));
     st.bind(QStringLiteral("Ids"), ids);
     QList<qint64> out;
     while (st.step())
@@ -542,15 +584,16 @@ MergePlan MergePlan::propose(Database& db, const QList<qint64>& cards)
     plan.d = std::make_shared<Impl>();
     Impl& d = *plan.d;
     d.columns = std::make_shared<CardColumns>(db);
+    Statements q(db);
     for (qint64 c : cards) {
         if (d.given.contains(c))
             continue;
-        const std::optional<CardRow> row = readCard(db, c);
+        const std::optional<CardRow> row = readCard(q, c);
         if (!row)
             continue;
         d.given << c;
         d.rows.insert(c, *row);
-        const QList<qint64> pics = pictureRows(db, c);
+        const QList<qint64> pics = pictureRows(q, c);
         if (!pics.isEmpty())
             d.pictures.insert(c, pics);
     }
@@ -667,10 +710,10 @@ QString cardColumnList(const CardColumns& columns)
     return columns.names.join(QStringLiteral(", "));
 }
 
-void copyCardToRecord(Database& db, const CardColumns& columns, qint64 mergeId, int role, int position, qint64 ids)
+void copyCardToRecord(Statements& q, const CardColumns& columns, qint64 mergeId, int role, int position, qint64 ids)
 {
     const QString list = cardColumnList(columns);
-    db.exec(QStringLiteral("insert into MergedCard (MergeId, Role, Position, %1) select @m, @r, @p, %1 "
+    q.run(QStringLiteral("insert into MergedCard (MergeId, Role, Position, %1) select @m, @r, @p, %1 "
                            "from BusinessCard where Ids=@Ids")
                 .arg(list),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("p"), position},
@@ -689,25 +732,26 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
     const MergePlan::Impl::Result& result = d.merged();
 
     Transaction transaction(db);
+    Statements q(db);
     const QString stale = QStringLiteral(
         "A card of this group was changed or deleted since the merge was proposed. Look at the group again.");
     for (qint64 c : order) {
-        const std::optional<CardRow> now = readCard(db, c);
+        const std::optional<CardRow> now = readCard(q, c);
         if (!now || now->values.size() != d.rows.value(c).values.size())
             throw DbError(stale);
         for (int i = 0; i < now->values.size(); ++i)
             if (!sameValue(now->values[i], d.rows.value(c).values[i]))
                 throw DbError(stale);
-        if (pictureRows(db, c) != d.pictures.value(c))
+        if (pictureRows(q, c) != d.pictures.value(c))
             throw DbError(stale);
     }
 
-    db.exec(QStringLiteral("insert into MergeRecord (MergeDate, Survivor) values (@when, @s)"),
+    q.run(QStringLiteral("insert into MergeRecord (MergeDate, Survivor) values (@when, @s)"),
         {{QStringLiteral("when"), dateTimeToDb(QDateTime::currentDateTime())}, {QStringLiteral("s"), d.survivor}});
     const qint64 mergeId = db.lastInsertId();
-    copyCardToRecord(db, columns, mergeId, kRoleBefore, 0, d.survivor);
+    copyCardToRecord(q, columns, mergeId, kRoleBefore, 0, d.survivor);
     for (int i = 1; i < order.size(); ++i)
-        copyCardToRecord(db, columns, mergeId, kRoleMerged, i, order[i]);
+        copyCardToRecord(q, columns, mergeId, kRoleMerged, i, order[i]);
 
     // The survivor's merged values: every column the merge decides.
     QStringList sets;
@@ -727,17 +771,17 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
     }
     if (sets.isEmpty()) // nothing new: the edit date still tells that the card was merged
         sets << QStringLiteral("Ids=Ids");
-    db.exec(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
-    copyCardToRecord(db, columns, mergeId, kRoleWritten, 0, d.survivor);
+    q.run(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
+    copyCardToRecord(q, columns, mergeId, kRoleWritten, 0, d.survivor);
 
     const QVariantMap recordParams{{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), d.survivor}};
     for (int i = 1; i < order.size(); ++i) {
         QVariantMap p = recordParams;
         p.insert(QStringLiteral("c"), order[i]);
-        db.exec(QStringLiteral("insert into MergedNote (MergeId, NoteIds, CustId) select @m, ids, CustId from ActiveList "
+        q.run(QStringLiteral("insert into MergedNote (MergeId, NoteIds, CustId) select @m, ids, CustId from ActiveList "
                                "where CustId=@c order by ids"),
             p);
-        db.exec(QStringLiteral("update ActiveList set CustId=@s where CustId=@c"), p);
+        q.run(QStringLiteral("update ActiveList set CustId=@s where CustId=@c"), p);
     }
 
     // Pictures: the chosen one goes to the survivor, every other of the group into the record.
@@ -751,19 +795,19 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
             p.insert(QStringLiteral("r"), rows[i]);
             const bool taken = c == from && i == 0;
             p.insert(QStringLiteral("t"), taken ? 1 : 0);
-            db.exec(QStringLiteral("insert into MergedImage (MergeId, Taken, %1) select @m, @t, %1 from BcImage "
+            q.run(QStringLiteral("insert into MergedImage (MergeId, Taken, %1) select @m, @t, %1 from BcImage "
                                    "where ids=@r")
                         .arg(QLatin1String(kImageColumns)),
                 p);
             if (taken)
-                db.exec(QStringLiteral("update BcImage set BC_IDs=@s where ids=@r"), p);
+                q.run(QStringLiteral("update BcImage set BC_IDs=@s where ids=@r"), p);
             else
-                db.exec(QStringLiteral("delete from BcImage where ids=@r"), p);
+                q.run(QStringLiteral("delete from BcImage where ids=@r"), p);
         }
     }
 
     for (int i = 1; i < order.size(); ++i)
-        db.exec(QStringLiteral("delete from BusinessCard where Ids=@c"), {{QStringLiteral("c"), order[i]}});
+        q.run(QStringLiteral("delete from BusinessCard where Ids=@c"), {{QStringLiteral("c"), order[i]}});
     transaction.commit();
     return mergeId;
 }
@@ -805,9 +849,9 @@ QList<MergeRecordInfo> pastMerges(Database& db)
 
 namespace {
 
-std::optional<CardRow> readRecordedCard(Database& db, qint64 mergeId, int role, qint64 ids, const CardColumns& columns)
+std::optional<CardRow> readRecordedCard(Statements& q, qint64 mergeId, int role, qint64 ids, const CardColumns& columns)
 {
-    Statement st(db, QStringLiteral("select %1 from MergedCard where MergeId=@m and Role=@r and Ids=@Ids")
+    Statement& st = q(QStringLiteral("select %1 from MergedCard where MergeId=@m and Role=@r and Ids=@Ids")
                          .arg(cardColumnList(columns)));
     st.bindAll({{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("Ids"), ids}});
     if (!st.step())
@@ -815,13 +859,14 @@ std::optional<CardRow> readRecordedCard(Database& db, qint64 mergeId, int role, 
     CardRow row;
     for (int i = 0; i < st.columnCount(); ++i)
         row.values << st.value(i);
+    st.reset();
     return row;
 }
 
-void restoreCardFromRecord(Database& db, const CardColumns& columns, qint64 mergeId, int role, qint64 ids)
+void restoreCardFromRecord(Statements& q, const CardColumns& columns, qint64 mergeId, int role, qint64 ids)
 {
     const QString list = cardColumnList(columns);
-    db.exec(QStringLiteral("insert into BusinessCard (%1) select %1 from MergedCard where MergeId=@m and Role=@r and "
+    q.run(QStringLiteral("insert into BusinessCard (%1) select %1 from MergedCard where MergeId=@m and Role=@r and "
                            "Ids=@Ids")
                 .arg(list),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("Ids"), ids}});
@@ -829,15 +874,15 @@ void restoreCardFromRecord(Database& db, const CardColumns& columns, qint64 merg
 
 // Writes Lastdate as wanted, after the triggers have had their say: an update that changes it
 // does not fire the update trigger.
-void settleLastdate(Database& db, qint64 ids, const QVariant& lastdate)
+void settleLastdate(Statements& q, qint64 ids, const QVariant& lastdate)
 {
-    db.exec(QStringLiteral("update BusinessCard set Lastdate=@d where Ids=@Ids and Lastdate is not @d"),
+    q.run(QStringLiteral("update BusinessCard set Lastdate=@d where Ids=@Ids and Lastdate is not @d"),
         {{QStringLiteral("d"), lastdate}, {QStringLiteral("Ids"), ids}});
 }
 
-bool sameBlobs(Database& db, qint64 mergeId, qint64 imageIds)
+bool sameBlobs(Statements& q, qint64 mergeId, qint64 imageIds)
 {
-    return db
+    return q
                .scalar(QStringLiteral(
                            "select count(*) from BcImage b join MergedImage m on m.ids=b.ids where m.MergeId=@m and "
                            "m.Taken=1 and b.ids=@r and b.BcImage is m.BcImage and b.photo1 is m.photo1 and "
@@ -854,14 +899,15 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
 {
     const CardColumns columns(db);
     Transaction transaction(db);
-    const QVariant survivorValue = db.scalar(QStringLiteral("select Survivor from MergeRecord where Ids=@m"),
+    Statements q(db);
+    const QVariant survivorValue = q.scalar(QStringLiteral("select Survivor from MergeRecord where Ids=@m"),
         {{QStringLiteral("m"), mergeId}});
     if (!survivorValue.isValid())
         throw DbError(QStringLiteral("This merge has been taken back already."));
     const qint64 survivor = survivorValue.toLongLong();
-    const std::optional<CardRow> current = readCard(db, survivor);
+    const std::optional<CardRow> current = readCard(q, survivor);
     if (!current) {
-        const bool mergedLater = db.scalar(QStringLiteral("select count(*) from MergedCard where Role=@r and Ids=@s and "
+        const bool mergedLater = q.scalar(QStringLiteral("select count(*) from MergedCard where Role=@r and Ids=@s and "
                                                           "MergeId<>@m"),
                                        {{QStringLiteral("r"), kRoleMerged}, {QStringLiteral("s"), survivor},
                                            {QStringLiteral("m"), mergeId}})
@@ -872,8 +918,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 : QStringLiteral("The card this merge kept no longer exists: it was deleted after the merge, so the "
                                  "merge cannot be taken back."));
     }
-    const std::optional<CardRow> written = readRecordedCard(db, mergeId, kRoleWritten, survivor, columns);
-    const std::optional<CardRow> before = readRecordedCard(db, mergeId, kRoleBefore, survivor, columns);
+    const std::optional<CardRow> written = readRecordedCard(q, mergeId, kRoleWritten, survivor, columns);
+    const std::optional<CardRow> before = readRecordedCard(q, mergeId, kRoleBefore, survivor, columns);
     if (!written || !before)
         throw DbError(QStringLiteral("The record of this merge is incomplete; it cannot be taken back."));
 
@@ -898,12 +944,12 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
             takenRows.append({st.value(0).toLongLong(), st.value(1).toLongLong()});
     }
     bool pictureEdited = false;
-    const QList<qint64> survivorPictures = pictureRows(db, survivor);
+    const QList<qint64> survivorPictures = pictureRows(q, survivor);
     {
         QList<qint64> expected;
         for (const auto& [ids, owner] : takenRows) {
             expected << ids;
-            if (!sameBlobs(db, mergeId, ids))
+            if (!sameBlobs(q, mergeId, ids))
                 pictureEdited = true;
         }
         // Only a survivor that took another card's picture can tell a later change from the merge.
@@ -912,8 +958,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     }
 
     // The survivor: its row before the merge, with the later edits on it.
-    db.exec(QStringLiteral("delete from BusinessCard where Ids=@s"), {{QStringLiteral("s"), survivor}});
-    restoreCardFromRecord(db, columns, mergeId, kRoleBefore, survivor);
+    q.run(QStringLiteral("delete from BusinessCard where Ids=@s"), {{QStringLiteral("s"), survivor}});
+    restoreCardFromRecord(q, columns, mergeId, kRoleBefore, survivor);
     QVariant survivorLastdate = before->values.value(lastdateIndex);
     if (!edited.isEmpty()) {
         QVariantList restored = before->values;
@@ -940,10 +986,10 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 params.insert(p, v);
             }
         }
-        db.exec(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
+        q.run(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
         survivorLastdate = current->values.value(lastdateIndex);
     }
-    settleLastdate(db, survivor, survivorLastdate);
+    settleLastdate(q, survivor, survivorLastdate);
 
     // The labels of the kept edits, in the window's field order, then the other columns.
     {
@@ -979,13 +1025,13 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
             mergedCards << st.value(0).toLongLong();
     }
     for (qint64 c : mergedCards) {
-        const std::optional<CardRow> row = readRecordedCard(db, mergeId, kRoleMerged, c, columns);
+        const std::optional<CardRow> row = readRecordedCard(q, mergeId, kRoleMerged, c, columns);
         const QVariant number = row->values.value(cardIdIndex);
         // Given away since: another card has it now (the cards of this merge do not count; nor
         // does the survivor, unless it got the number after the merge).
         bool numberTaken = false;
         if (!number.isNull()) {
-            Statement holders(db, QStringLiteral("select Ids from BusinessCard where Card_ID=@n"));
+            Statement& holders = q(QStringLiteral("select Ids from BusinessCard where Card_ID=@n"));
             holders.bind(QStringLiteral("n"), number);
             while (holders.step() && !numberTaken) {
                 const qint64 holder = holders.value(0).toLongLong();
@@ -994,19 +1040,20 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 else
                     numberTaken = !mergedCards.contains(holder);
             }
+            holders.reset();
         }
-        restoreCardFromRecord(db, columns, mergeId, kRoleMerged, c);
+        restoreCardFromRecord(q, columns, mergeId, kRoleMerged, c);
         if (numberTaken) {
             const int next = CardEditing::nextCardNumber(db);
-            db.exec(QStringLiteral("update BusinessCard set Card_ID=@n where Ids=@c"),
+            q.run(QStringLiteral("update BusinessCard set Card_ID=@n where Ids=@c"),
                 {{QStringLiteral("n"), next}, {QStringLiteral("c"), c}});
             outcome.renumbered.append({c, number.toLongLong(), qint64(next)});
         }
-        settleLastdate(db, c, row->values.value(lastdateIndex));
+        settleLastdate(q, c, row->values.value(lastdateIndex));
     }
 
     // Notes that are still on the survivor go back to their cards.
-    db.exec(QStringLiteral("update ActiveList set CustId=(select n.CustId from MergedNote n where n.MergeId=@m and "
+    q.run(QStringLiteral("update ActiveList set CustId=(select n.CustId from MergedNote n where n.MergeId=@m and "
                            "n.NoteIds=ActiveList.ids) where CustId=@s and ids in (select NoteIds from MergedNote where "
                            "MergeId=@m)"),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), survivor}});
@@ -1014,22 +1061,22 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     // Pictures back to their cards.
     for (const auto& [ids, owner] : takenRows) {
         const bool untouched = !pictureEdited
-            && db.scalar(QStringLiteral("select count(*) from BcImage where ids=@r and BC_IDs=@s"),
+            && q.scalar(QStringLiteral("select count(*) from BcImage where ids=@r and BC_IDs=@s"),
                      {{QStringLiteral("r"), ids}, {QStringLiteral("s"), survivor}})
                     .toLongLong()
                 > 0;
         if (untouched) {
-            db.exec(QStringLiteral("update BcImage set BC_IDs=@o where ids=@r"),
+            q.run(QStringLiteral("update BcImage set BC_IDs=@o where ids=@r"),
                 {{QStringLiteral("o"), owner}, {QStringLiteral("r"), ids}});
             continue;
         }
         // Changed or gone since: the survivor keeps what it has now, the card its picture
         // gets the merge's copy (under a new id when the old one is still in use).
-        const bool idFree = db.scalar(QStringLiteral("select count(*) from BcImage where ids=@r"), {{QStringLiteral("r"), ids}})
+        const bool idFree = q.scalar(QStringLiteral("select count(*) from BcImage where ids=@r"), {{QStringLiteral("r"), ids}})
                                 .toLongLong()
             == 0;
         const QString columnsNoId = QStringLiteral("BC_IDs, BcImage, photo1, photo2, photo3, photo4, photo5");
-        db.exec(QStringLiteral("insert into BcImage (%1) select %2 from MergedImage where MergeId=@m and Taken=1 and ids=@r")
+        q.run(QStringLiteral("insert into BcImage (%1) select %2 from MergedImage where MergeId=@m and Taken=1 and ids=@r")
                     .arg(idFree ? QLatin1String(kImageColumns) : columnsNoId,
                         idFree ? QLatin1String(kImageColumns) : columnsNoId),
             {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), ids}});
@@ -1038,14 +1085,14 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     // only when it has another picture now (a card has one).
     {
         QVariantMap p{{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), survivor}};
-        const bool survivorHasPicture = !pictureRows(db, survivor).isEmpty();
-        db.exec(QStringLiteral("insert into BcImage (%1) select %1 from MergedImage where MergeId=@m and Taken=0%2 "
+        const bool survivorHasPicture = !pictureRows(q, survivor).isEmpty();
+        q.run(QStringLiteral("insert into BcImage (%1) select %1 from MergedImage where MergeId=@m and Taken=0%2 "
                                "order by ids")
                     .arg(QLatin1String(kImageColumns),
                         survivorHasPicture ? QStringLiteral(" and BC_IDs<>@s") : QString()),
             survivorHasPicture ? p : QVariantMap{{QStringLiteral("m"), mergeId}});
         if (survivorHasPicture
-            && db.scalar(QStringLiteral("select count(*) from MergedImage where MergeId=@m and Taken=0 and BC_IDs=@s"), p)
+            && q.scalar(QStringLiteral("select count(*) from MergedImage where MergeId=@m and Taken=0 and BC_IDs=@s"), p)
                     .toLongLong()
                 > 0
             && !outcome.keptLaterEdits.contains(kPicture))
@@ -1053,8 +1100,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     }
 
     for (const char* table : {"MergedCard", "MergedNote", "MergedImage"})
-        db.exec(QStringLiteral("delete from %1 where MergeId=@m").arg(QLatin1String(table)), {{QStringLiteral("m"), mergeId}});
-    db.exec(QStringLiteral("delete from MergeRecord where Ids=@m"), {{QStringLiteral("m"), mergeId}});
+        q.run(QStringLiteral("delete from %1 where MergeId=@m").arg(QLatin1String(table)), {{QStringLiteral("m"), mergeId}});
+    q.run(QStringLiteral("delete from MergeRecord where Ids=@m"), {{QStringLiteral("m"), mergeId}});
     transaction.commit();
     return outcome;
 }
