@@ -332,6 +332,8 @@ private slots:
     void keepSeparateSplitsGroupsAndLasts();
     void groupsMatchDuplicateCheck_data();
     void groupsMatchDuplicateCheck();
+    void matchedFields_data();
+    void matchedFields();
     void killedMergesLeaveBeforeOrAfter();
 };
 
@@ -848,6 +850,36 @@ void TestCardMerge::groupsMatchDuplicateCheck()
     }
     QCOMPARE(found, expected);
     QVERIFY2(expected.size() >= 4, qPrintable(QString::number(expected.size())));
+}
+
+// A field whose cards are linked through an earlier field already still counts as matched
+// when it pairs two of them, and only then.
+void TestCardMerge::matchedFields_data()
+{
+    QTest::addColumn<QStringList>("tels"); // of three cards with the same name
+    QTest::addColumn<DuplicateFields>("matched");
+    const DuplicateFields name{DuplicateField::Name};
+    const DuplicateFields both{DuplicateField::Name, DuplicateField::Tel};
+    QTest::newRow("a shared number") << QStringList{"030 1", "030-1", ""} << both;
+    QTest::newRow("a number inside another") << QStringList{"12 3", "12345", ""} << both;
+    QTest::newRow("numbers that pair nothing") << QStringList{"111", "222", "333"} << name;
+    QTest::newRow("no numbers") << QStringList{"", "", ""} << name;
+}
+
+void TestCardMerge::matchedFields()
+{
+    QFETCH(QStringList, tels);
+    QFETCH(DuplicateFields, matched);
+    TestDb t;
+    Database& db = t.db();
+    QList<qint64> cards;
+    for (int i = 0; i < 3; ++i)
+        cards << addCard(db, i + 1, {{"Firstname", "Anna"}, {"Tel0", tels[i].isEmpty() ? QVariant() : QVariant(tels[i])}});
+    addCard(db, 4, {{"Firstname", "Bert"}}); // every card with a number is linked by its name already
+    const QList<MergeGroup> groups = *findMergeGroups(db, {DuplicateField::Name, DuplicateField::Tel}, false);
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first().cards, cards);
+    QCOMPARE(groups.first().matched, matched);
 }
 
 // ---------------------------------------------------------------------------------------------
