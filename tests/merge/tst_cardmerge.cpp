@@ -318,6 +318,7 @@ private slots:
     void randomGroupsLoseNothingAndUndoExactly();
     void survivorChoice_data();
     void survivorChoice();
+    void planForTheWindow();
     void equalValues_data();
     void equalValues();
     void pictures_data();
@@ -494,6 +495,52 @@ void TestCardMerge::survivorChoice()
     const MergePlan plan = MergePlan::propose(db, cards);
     QCOMPARE(plan.survivor(), cards[survivor]);
     QCOMPARE(plan.cards(), cards);
+}
+
+// What the window reads from a plan, and the list of past merges.
+void TestCardMerge::planForTheWindow()
+{
+    TestDb t;
+    Database& db = t.db();
+    db.exec("insert into CardType (pid, caption, NoteType, Memo) values (1, 'Friends', 0, '')");
+    const int friends = int(db.lastInsertId());
+    const qint64 a = addCard(db, 7, {{"Firstname", "Anna"}, {"LastName", "Meyer"}, {"Tel0", "1"}, {"Tel1", "2"},
+        {"CompanyName0", "Acme"}, {"Pid", friends}});
+    const qint64 b = addCard(db, 8, {{"Firstname", "ANNA"}, {"LastName", "Meyer"}, {"CompanyName0", "Other Co"}});
+    const qint64 c = addCard(db, 9, {{"Firstname", "Anne"}, {"CompanyName0", "acme"}});
+    MergePlan plan = MergePlan::propose(db, {b, c, a, a});
+    QCOMPARE(plan.cards(), (QList<qint64>{b, c, a}));
+    QCOMPARE(plan.survivor(), a);
+    QCOMPARE(plan.cardHeading(a), QString("7 Anna Meyer"));
+    QCOMPARE(plan.shownValue(a, "Tel0"), QString("1; 2"));
+    QCOMPARE(plan.shownValue(a, "Pid"), QString("Friends"));
+    QCOMPARE(plan.choices("Firstname"), (QStringList{"Anna", "Anne"}));
+    QCOMPARE(plan.choices("CompanyName0"), (QStringList{"Acme", "Other Co"}));
+    QCOMPARE(plan.chosen("CompanyName0"), 0);
+    QCOMPARE(plan.chosen("NickName"), -1);
+    plan.choose("CompanyName0", 1);
+    QCOMPARE(plan.mergedValues().value("CompanyName0"), QVariant("Other Co"));
+    const QString root = db.scalar("select caption from CardType where id=1").toString();
+    QCOMPARE(plan.memoLines(), (QStringList{"First Name: Anne", "Company: Acme", "Category: " + root}));
+    QCOMPARE(plan.mergedValues().value("TCname"), QVariant("OtherCo"));
+
+    QVERIFY(!plan.takeOut(a)); // the survivor
+    QVERIFY(plan.takeOut(c));
+    QVERIFY(!plan.takeOut(b)); // two cards are left
+    QCOMPARE(plan.cards(), (QList<qint64>{b, a}));
+    QCOMPARE(plan.chosen("CompanyName0"), 0); // choices start again
+    QCOMPARE(plan.choices("Firstname"), QStringList{"Anna"});
+    plan.setSurvivor(b);
+    QCOMPARE(plan.choices("CompanyName0"), (QStringList{"Other Co", "Acme"}));
+
+    mergeCards(db, plan);
+    const QList<MergeRecordInfo> past = pastMerges(db);
+    QCOMPARE(past.size(), 1);
+    QCOMPARE(past.first().survivor, b);
+    QCOMPARE(past.first().survivorHeading, QString("8 ANNA Meyer"));
+    QCOMPARE(past.first().mergedHeadings, QStringList{"7 Anna Meyer"});
+    QVERIFY(qAbs(past.first().when.secsTo(QDateTime::currentDateTime())) < 60);
+    QVERIFY_THROWS_EXCEPTION(DbError, MergePlan::propose(db, {a, b}));
 }
 
 void TestCardMerge::equalValues_data()
