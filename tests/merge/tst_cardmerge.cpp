@@ -1071,7 +1071,13 @@ int main(int argc, char** argv)
     const QString child = qEnvironmentVariable("VLM_MERGE_KILL_CHILD");
     if (!child.isEmpty()) {
         QCoreApplication app(argc, argv);
-        return runKillChild(child.section('|', 0, 0), child.section('|', 1, 1).toInt());
+        try {
+            return runKillChild(child.section('|', 0, 0), child.section('|', 1, 1).toInt());
+        } catch (const DbError& e) {
+            // A failure of its own is no kill: the test sees a normal exit.
+            qCritical("%s", qPrintable(e.message()));
+            return 3;
+        }
     }
     QCoreApplication app(argc, argv);
     TestCardMerge test;
