@@ -784,6 +784,28 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
         q.run(QStringLiteral("update ActiveList set CustId=@s where CustId=@c"), p);
     }
 
+    // A card kept separate from a merged-away card is kept separate from the survivor too.
+    for (int i = 1; i < order.size(); ++i) {
+        QList<qint64> partners;
+        Statement& pairs = q(QStringLiteral("select Card1, Card2 from KeptSeparate where Card1=@c or Card2=@c"));
+        pairs.bind(QStringLiteral("c"), order[i]);
+        while (pairs.step()) {
+            const qint64 partner = pairs.value(0).toLongLong() == order[i] ? pairs.value(1).toLongLong()
+                                                                          : pairs.value(0).toLongLong();
+            if (!order.contains(partner))
+                partners << partner;
+        }
+        for (qint64 partner : partners) {
+            const QVariantMap p{{QStringLiteral("a"), std::min(partner, d.survivor)},
+                {QStringLiteral("b"), std::max(partner, d.survivor)}};
+            if (q.scalar(QStringLiteral("select count(*) from KeptSeparate where Card1=@a and Card2=@b"), p).toLongLong() > 0)
+                continue;
+            q.run(QStringLiteral("insert into KeptSeparate (Card1, Card2) values (@a, @b)"), p);
+            q.run(QStringLiteral("insert into MergedPair (MergeId, PairIds) values (@m, @k)"),
+                {{QStringLiteral("m"), mergeId}, {QStringLiteral("k"), db.lastInsertId()}});
+        }
+    }
+
     // Pictures: the chosen one goes to the survivor, every other of the group into the record.
     const qint64 from = result.pictureFrom;
     for (qint64 c : order) {
@@ -1099,7 +1121,9 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
             outcome.keptLaterEdits << kPicture;
     }
 
-    for (const char* table : {"MergedCard", "MergedNote", "MergedImage"})
+    q.run(QStringLiteral("delete from KeptSeparate where Ids in (select PairIds from MergedPair where MergeId=@m)"),
+        {{QStringLiteral("m"), mergeId}});
+    for (const char* table : {"MergedCard", "MergedNote", "MergedImage", "MergedPair"})
         q.run(QStringLiteral("delete from %1 where MergeId=@m").arg(QLatin1String(table)), {{QStringLiteral("m"), mergeId}});
     q.run(QStringLiteral("delete from MergeRecord where Ids=@m"), {{QStringLiteral("m"), mergeId}});
     transaction.commit();

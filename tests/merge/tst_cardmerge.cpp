@@ -331,6 +331,7 @@ private slots:
     void stalePlanRefusesMerge_data();
     void stalePlanRefusesMerge();
     void keepSeparateSplitsGroupsAndLasts();
+    void keptSeparateFollowsTheSurvivor();
     void groupsMatchDuplicateCheck_data();
     void groupsMatchDuplicateCheck();
     void matchedFields_data();
@@ -351,8 +352,8 @@ void TestCardMerge::schemaAndOlderFilesHaveTheSameTables()
         return out;
     };
     const QStringList made = schema();
-    QCOMPARE(made.size(), 10); // five tables, five indexes
-    for (const char* table : {"MergeRecord", "MergedCard", "MergedNote", "MergedImage", "KeptSeparate"})
+    QCOMPARE(made.size(), 12); // six tables, six indexes
+    for (const char* table : {"MergeRecord", "MergedCard", "MergedNote", "MergedImage", "MergedPair", "KeptSeparate"})
         db.exec(QString("drop table %1").arg(table));
     QVERIFY(schema().isEmpty());
     ensureMergeTables(db);
@@ -398,6 +399,11 @@ void TestCardMerge::randomGroupsLoseNothingAndUndoExactly()
             }
         }
         fixture.commit();
+        // Pairs kept separate with a card outside the group, and inside it.
+        if (maker.chance(50))
+            keepSeparate(db, {maker.pick(group), maker.rng.bounded(qint64(1), qint64(31))});
+        if (maker.chance(20))
+            keepSeparate(db, {group.first(), group.last()});
         QList<CardSnapshot> before;
         int notes = 0;
         for (qint64 ids : group) {
@@ -795,6 +801,26 @@ void TestCardMerge::keepSeparateSplitsGroupsAndLasts()
     QVERIFY(keptSeparatePairs(reopened).isEmpty());
     QCOMPARE(findMergeGroups(reopened, fields, false)->first().cards, (QList<qint64>{a, b, c}));
     Q_UNUSED(d);
+}
+
+// Marked as another person than a card merged away means another person than the survivor.
+void TestCardMerge::keptSeparateFollowsTheSurvivor()
+{
+    TestDb t;
+    Database& db = t.db();
+    const qint64 s = addCard(db, 1, {{"Firstname", "Anna"}, {"Tel0", "1"}, {"Email0", "a@x.test"}});
+    const qint64 a = addCard(db, 2, {{"Firstname", "Anna"}});
+    const qint64 c = addCard(db, 3, {{"Firstname", "Anna"}, {"Tel0", "2"}});
+    keepSeparate(db, {a, c});
+    keepSeparate(db, {a, s}); // contradicted by the merge itself: not passed on
+    const DuplicateFields name{DuplicateField::Name};
+    QCOMPARE(findMergeGroups(db, name, false)->first().cards, (QList<qint64>{s, c}));
+    const QStringList before = dump(db);
+    const qint64 id = mergeCards(db, MergePlan::propose(db, {s, a}));
+    QCOMPARE(keptSeparatePairs(db), (QList<QPair<qint64, qint64>>{{s, a}, {s, c}, {a, c}}));
+    QVERIFY(findMergeGroups(db, name, false)->isEmpty());
+    undoMerge(db, id);
+    QCOMPARE(dump(db), before);
 }
 
 void TestCardMerge::groupsMatchDuplicateCheck_data()
