@@ -319,6 +319,7 @@ private slots:
     void survivorChoice_data();
     void survivorChoice();
     void planForTheWindow();
+    void trashBoxFollowsTheCategory();
     void equalValues_data();
     void equalValues();
     void pictures_data();
@@ -547,6 +548,31 @@ void TestCardMerge::planForTheWindow()
     QCOMPARE(past.first().mergedHeadings, QStringList{"7 Anna Meyer"});
     QVERIFY(qAbs(past.first().when.secsTo(QDateTime::currentDateTime())) < 60);
     QVERIFY_THROWS_EXCEPTION(DbError, MergePlan::propose(db, {a, b}));
+}
+
+// The trash box is a category that marks a card deleted: a merged card taken out of it is live,
+// one put into it is marked.
+void TestCardMerge::trashBoxFollowsTheCategory()
+{
+    TestDb t;
+    Database& db = t.db();
+    const qint64 trashed = addCard(db, 1, {{"Firstname", "Anna"}, {"Tel0", "1"}, {"Pid", 2}, {"RecState", -1}});
+    const qint64 live = addCard(db, 2, {{"Firstname", "Anna"}});
+    MergePlan plan = MergePlan::propose(db, {trashed, live});
+    QCOMPARE(plan.survivor(), trashed);
+    plan.choose("Pid", 1);
+    QCOMPARE(plan.mergedValues().value("RecState"), QVariant(0));
+    const qint64 id = mergeCards(db, plan);
+    QCOMPARE(column(db, trashed, "Pid"), QVariant(1));
+    QCOMPARE(column(db, trashed, "RecState"), QVariant(0));
+    undoMerge(db, id);
+
+    plan = MergePlan::propose(db, {trashed, live});
+    plan.setSurvivor(live);
+    plan.choose("Pid", 1);
+    mergeCards(db, plan);
+    QCOMPARE(column(db, live, "Pid"), QVariant(2));
+    QCOMPARE(column(db, live, "RecState"), QVariant(-1));
 }
 
 void TestCardMerge::equalValues_data()
