@@ -1,6 +1,7 @@
 #include "admin/DatabaseInit.h"
 
 #include "foundation/FileCopy.h"
+#include "foundation/MergeTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,11 @@ void initializeDatabase(Database& db, const InitParts& parts)
     Transaction transaction(db);
     for (const QString& statement : statements)
         db.exec(statement);
+    // Merge records hold whole copies of cards and the pairs kept separate name cards: once the
+    // cards are gone they could only bring back what the user asked to clear.
+    if (ticked(parts, InitPart::CardsAndImages))
+        for (const QString& table : mergeTableNames())
+            db.exec(QStringLiteral("Delete from ") + table);
     transaction.commit();
 }
 

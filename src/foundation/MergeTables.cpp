@@ -121,4 +121,12 @@ CREATE UNIQUE INDEX IF NOT EXISTS KeptSeparate_Pair ON KeptSeparate (Card1, Card
     return script;
 }
 
+const QStringList& mergeTableNames()
+{
+    static const QStringList names{QStringLiteral("MergeRecord"), QStringLiteral("MergedCard"),
+                                   QStringLiteral("MergedNote"),  QStringLiteral("MergedImage"),
+                                   QStringLiteral("MergedPair"),  QStringLiteral("KeptSeparate")};
+    return names;
+}
+
 } // namespace vlm

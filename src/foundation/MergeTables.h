@@ -4,11 +4,15 @@
 // when they are opened.
 
 #include <QString>
+#include <QStringList>
 
 namespace vlm {
 
 // The statements that make the tables and their indexes when they are missing (safe to run on
 // every open); the same text as in the schema script.
 const QString& mergeTablesScript();
+
+// The names of those tables: emptied with the cards, since they hold copies of cards.
+const QStringList& mergeTableNames();
 
 } // namespace vlm

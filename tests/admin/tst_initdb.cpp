@@ -6,10 +6,12 @@
 #include "admin/ui/FrmInitDB.h"
 #include "foundation/DMVLMA.h"
 #include "foundation/DataSet.h"
+#include "foundation/MergeTables.h"
 #include "foundation/PubUnit.h"
 #include "mainwindow/ui/CardListPanel.h"
 #include "mainwindow/ui/CardTypePanel.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "merge/CardMerge.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -206,6 +208,35 @@ private Q_SLOTS:
         const bool types = ticked.at(0) == u'1';
         QCOMPARE(after.value("CardType"), types ? 2 : before.value("CardType"));
         QCOMPARE(db().scalar("select count(*) from CardType where (id=1 and Memo='All') or (id=2 and Memo='TrashBox')").toInt(), 2);
+    }
+
+    // Merge records keep whole copies of cards: clearing the cards clears them too, and the
+    // pairs kept separate with them; clearing anything else leaves them.
+    void clearingCardsClearsMergeRecords_data()
+    {
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("cards") << "01000" << true;
+        QTest::newRow("everything") << "11111" << true;
+        QTest::newRow("notes, reminders, group mail, categories") << "10111" << false;
+    }
+    void clearingCardsClearsMergeRecords()
+    {
+        QFETCH(QString, ticked);
+        QFETCH(bool, cleared);
+        const QList<qint64> cards{db().scalar("select Ids from BusinessCard where Card_ID=1").toLongLong(),
+                                  db().scalar("select Ids from BusinessCard where Card_ID=2").toLongLong()};
+        mergeCards(db(), MergePlan::propose(db(), cards));
+        const qint64 third = db().scalar("select Ids from BusinessCard where Card_ID=3").toLongLong();
+        keepSeparate(db(), {cards.first(), third});
+        keepSeparate(db(), {cards.last(), third});
+        QMap<QString, int> before;
+        for (const QString& t : mergeTableNames())
+            before.insert(t, db().scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt());
+        QVERIFY(before.value("MergeRecord") == 1 && before.value("MergedCard") > 0 && before.value("KeptSeparate") > 0);
+        initializeDatabase(db(), partsFrom(ticked));
+        for (const QString& t : mergeTableNames())
+            QCOMPARE(db().scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt(), cleared ? 0 : before.value(t));
     }
 
     // A statement the engine refuses leaves every table as it was, whichever statement it is.
