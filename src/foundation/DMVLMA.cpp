@@ -1,6 +1,7 @@
 #include "foundation/DMVLMA.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/MergeTables.h"
 #include "foundation/YearlessDate.h"
 
 #include <QDir>
@@ -130,6 +131,8 @@ void updateOlderCardTable(Database& db)
         "CREATE INDEX IF NOT EXISTS BusinessCard_List ON BusinessCard (Card_ID, RecState);"
         "CREATE INDEX IF NOT EXISTS BusinessCard_Birthday ON BusinessCard (Birthday, RecState);"));
     convertOlderYearlessBirthdays(db);
+    // The merge records and kept-separate pairs came later than the card table.
+    db.execScript(mergeTablesScript());
 }
 } // namespace
 

@@ -59,7 +59,8 @@ struct MergeField {
     QString key;    // a BusinessCard column, or "Picture" for the card picture
     QString label;  // shown in the window and used in memo lines ("Tel", "Company", ...)
     MergeFieldKind kind;
-    QStringList slots; // for Multi: the columns of the kind in order (Tel0, Tel1); else {key}
+    QStringList slotColumns; // for Multi: the columns of the kind in order (Tel0, Tel1); else {key}
+                             // (not "slots": that is a keyword of Qt's signals and slots)
 };
 
 // Every field the window shows, in its order (multi-valued kinds once, with their slots).
@@ -105,9 +106,12 @@ public:
     qint64 pictureFrom() const;
 
 private:
+    friend qint64 mergeCards(Database& db, const MergePlan& plan);
     struct Impl;
     std::shared_ptr<Impl> d;
 };
+
+qint64 mergeCards(Database& db, const MergePlan& plan);
 
 // ---------------------------------------------------------------------------------------------
 // Writing and taking back

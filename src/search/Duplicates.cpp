@@ -663,6 +663,25 @@ public:
         return listed;
     }
 
+    // Calls visit(y) once for every group y other than x whose values hold x's in every
+    // field (equal in some of them at most, never in all: those cards form one group).
+    template <typename Visit>
+    void forEachHolder(int x, Visit visit) const
+    {
+        const int f = cheapestField(x, Towards::Holders);
+        const FieldPairs& pairs = m_fields[size_t(f)];
+        const int v = m_groups.value(x, f);
+        auto visitIn = [&](int value) {
+            const IntLists& groupsWith = m_index[size_t(f)].groupsWith;
+            for (const int* y = groupsWith.begin(value); y != groupsWith.end(value); ++y)
+                if (*y != x && agreesOnOtherFields(x, *y, f, Towards::Holders))
+                    visit(*y);
+        };
+        visitIn(v);
+        for (const int* w = pairs.around.begin(v); w != pairs.around.end(v); ++w)
+            visitIn(*w);
+    }
+
 private:
     enum class Towards { Holders, Held };
 
@@ -780,6 +799,96 @@ void markCardsWithDoubleInAllFields(const CardTable& cards, std::vector<char>& l
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Links: enough pairs to connect every card with those the check pairs it with
+
+class LinkCollector {
+public:
+    LinkCollector(const CardTable& cards, QList<DuplicateLink>& out)
+        : m_cards(cards)
+        , m_out(out)
+    {
+    }
+    void link(int a, int b, quint32 fields)
+    {
+        m_out.append({m_cards.ids[size_t(a)], m_cards.ids[size_t(b)], fields});
+    }
+
+private:
+    const CardTable& m_cards;
+    QList<DuplicateLink>& m_out;
+};
+
+// OR: per field, the cards sharing a value form a chain, and one card of each value is linked
+// with one card of every value inside it.
+void linkCardsByOneField(
+    const LoadedColumn& column, int cardCount, quint32 bit, LinkCollector& links, ProgressReporter& progress)
+{
+    const DistinctValues d = collectDistinct(column, cardCount);
+    progress.completeStage();
+    std::vector<int> firstCard(size_t(d.size()), -1);
+    for (int c = 0; c < cardCount; ++c) {
+        const int v = d.ofCard[size_t(c)];
+        if (v < 0)
+            continue;
+        if (firstCard[size_t(v)] < 0)
+            firstCard[size_t(v)] = c;
+        else
+            links.link(firstCard[size_t(v)], c, bit);
+    }
+    const ContainmentAutomaton automaton(d.values);
+    progress.completeStage();
+    std::vector<int> seenFor(size_t(d.size()), -1);
+    for (int v = 0; v < d.size(); ++v) {
+        if (automaton.holdsAnother(v))
+            automaton.forEachValueInside(v, d.values[size_t(v)], seenFor,
+                [&](int inner) { links.link(firstCard[size_t(v)], firstCard[size_t(inner)], bit); });
+        progress.advance();
+    }
+    progress.completeStage();
+}
+
+// AND: the cards with equal values in every field form a chain, and one card of each such
+// group is linked with one card of every group whose values hold its own in every field.
+void linkCardsByAllFields(const CardTable& cards, quint32 bits, LinkCollector& links, ProgressReporter& progress)
+{
+    std::vector<char> complete(size_t(cards.size()), 1);
+    for (const LoadedColumn& column : cards.columns)
+        for (int c = 0; c < cards.size(); ++c)
+            if (column.isNull(c))
+                complete[size_t(c)] = 0;
+    std::vector<FieldPairs> fields;
+    for (const LoadedColumn& column : cards.columns)
+        fields.push_back(listContainedValues(column, complete, progress));
+    const ValueGroups groups = groupEqualCards(fields, cards.size());
+    std::vector<int> firstCard(size_t(groups.size()), -1);
+    for (int c = 0; c < cards.size(); ++c) {
+        const int g = groups.ofCard[size_t(c)];
+        if (g < 0)
+            continue;
+        if (firstCard[size_t(g)] < 0)
+            firstCard[size_t(g)] = c;
+        else
+            links.link(firstCard[size_t(g)], c, bits);
+    }
+    const AllFieldsMatcher matcher(fields, groups);
+    for (int x = 0; x < groups.size(); ++x) {
+        progress.advance();
+        matcher.forEachHolder(x, [&](int y) { links.link(firstCard[size_t(x)], firstCard[size_t(y)], bits); });
+    }
+}
+
+// A value as the check reads it: blank counts as none.
+std::optional<std::string> comparedValue(const QString& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    std::string bytes = value.toStdString();
+    if (isBlank(bytes.data(), int(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 const QStringList& duplicateEntries()
@@ -867,6 +976,60 @@ QString duplicateListCondition(Database& db, const QList<qint64>& ids)
     }
     transaction.commit();
     return QStringLiteral("a.Ids in (select Ids from DupIds)");
+}
+
+std::optional<QList<DuplicateLink>> findDuplicateLinks(
+    Database& db, const DuplicateFields& fields, bool useAnd, const DuplicateProgress& progress)
+{
+    const DuplicateFields chosen = withoutRepeats(fields);
+    if (chosen.isEmpty())
+        return QList<DuplicateLink>{};
+    const qint64 cardCount = db.scalar(QStringLiteral("select count(*) from BusinessCard")).toLongLong();
+    ProgressReporter reporter(progress, cardCount, 1 + 3 * int(chosen.size()) + (useAnd ? 1 : 0));
+    try {
+        reporter.report();
+        const CardTable cards = loadCards(db, chosen, reporter);
+        QList<DuplicateLink> out;
+        LinkCollector links(cards, out);
+        if (useAnd) {
+            quint32 bits = 0;
+            for (DuplicateField f : chosen)
+                bits |= duplicateFieldBit(f);
+            linkCardsByAllFields(cards, bits, links, reporter);
+        } else {
+            for (int c = 0; c < int(chosen.size()); ++c)
+                linkCardsByOneField(cards.columns[size_t(c)], cards.size(), duplicateFieldBit(chosen[c]), links, reporter);
+        }
+        reporter.finish();
+        return out;
+    } catch (const CheckCancelled&) {
+        return std::nullopt;
+    }
+}
+
+quint32 duplicatePairFields(
+    const QStringList& first, const QStringList& second, const DuplicateFields& fields, bool useAnd)
+{
+    quint32 firstHolds = 0; // fields where the first card's value holds the second's
+    quint32 secondHolds = 0;
+    quint32 all = 0;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const quint32 bit = duplicateFieldBit(fields[i]);
+        all |= bit;
+        const std::optional<std::string> a = comparedValue(first.value(i));
+        const std::optional<std::string> b = comparedValue(second.value(i));
+        if (!a || !b)
+            continue;
+        if (instrFinds(*a, *b))
+            firstHolds |= bit;
+        if (instrFinds(*b, *a))
+            secondHolds |= bit;
+    }
+    if (all == 0)
+        return 0;
+    if (useAnd)
+        return firstHolds == all || secondHolds == all ? all : 0;
+    return firstHolds | secondHolds;
 }
 
 } // namespace vlm

@@ -52,6 +52,31 @@ using DuplicateProgress = std::function<bool(int done, int total)>;
 std::optional<QList<qint64>> findCardsWithDoubles(
     Database& db, const DuplicateFields& fields, bool useAnd, const DuplicateProgress& progress = {});
 
+// One link between two cards the check pairs (by their Ids), with the chosen fields through
+// which they are paired: bit duplicateFieldBit(field) for each.
+struct DuplicateLink {
+    qint64 first = 0;
+    qint64 second = 0;
+    quint32 fields = 0;
+};
+
+inline quint32 duplicateFieldBit(DuplicateField field)
+{
+    return 1u << unsigned(field);
+}
+
+// Links between the cards the check pairs, enough to connect them as the pairs do: cards with an
+// equal value come as a chain, not as every pair. Every card findCardsWithDoubles lists is in a
+// link, and no other card. In no particular order; nullopt when cancelled through progress.
+std::optional<QList<DuplicateLink>> findDuplicateLinks(
+    Database& db, const DuplicateFields& fields, bool useAnd, const DuplicateProgress& progress = {});
+
+// Whether the check pairs two cards, given their values of the compared columns (in the order
+// of fields; a null or blank text is no value): the fields that pair them (all chosen ones with
+// AND), 0 when they are no pair.
+quint32 duplicatePairFields(
+    const QStringList& first, const QStringList& second, const DuplicateFields& fields, bool useAnd);
+
 // Hands a list of cards to the card list: the ids are written to the connection's temporary
 // table DupIds (replacing what an earlier check left there) and the condition returned,
 // "a.Ids in (select Ids from DupIds)", is appended as " where " + condition to
