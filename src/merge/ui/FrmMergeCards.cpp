@@ -123,11 +123,18 @@ QString matchedText(const DuplicateFields& matched)
     return QStringLiteral("matched: ") + names.join(QStringLiteral(", "));
 }
 
-// The columns of a multi-valued field (its member is named like Qt's keyword macro).
-#pragma push_macro("slots")
-#undef slots
-const QStringList& slotColumns(const MergeField& field) { return field.slots; }
-#pragma pop_macro("slots")
+// The card whose picture each choice of the picture field stands for (every choice shows "Yes").
+QList<qint64> pictureChoiceCards(const MergePlan& plan)
+{
+    QList<qint64> cards;
+    const int n = static_cast<int>(plan.choices(QStringLiteral("Picture")).size());
+    for (int i = 0; i < n; ++i) {
+        MergePlan probe = plan; // a choice made on a copy leaves the plan as it is
+        probe.choose(QStringLiteral("Picture"), i);
+        cards << probe.pictureFrom();
+    }
+    return cards;
+}
 
 QString whenText(const QDateTime& when)
 {
@@ -448,7 +455,6 @@ void TFrm_MergeCards::showGroup(int index)
     Lbl_GroupNote->setVisible(!any);
     if (!any) {
         Lbl_GroupNote->setText(QStringLiteral("No groups of duplicate cards to merge."));
-        Grid_Fields->clear();
         Grid_Fields->setRowCount(0);
         Grid_Fields->setColumnCount(0);
         m_choiceBoxes.clear();
@@ -515,7 +521,7 @@ QString TFrm_MergeCards::mergedText(const QString& key) const
         case MergeFieldKind::Multi: {
             const QVariantMap merged = plan->mergedValues();
             QStringList values;
-            for (const QString& slot : slotColumns(f)) {
+            for (const QString& slot : f.slotColumns) {
                 const QString v = merged.value(slot).toString().trimmed();
                 if (!v.isEmpty())
                     values << v;
@@ -534,7 +540,9 @@ void TFrm_MergeCards::fillGrid()
     const MergePlan& plan = *m_groups[m_current].plan;
     const QList<qint64> cards = plan.cards();
     m_filling = true;
-    Grid_Fields->clear();
+    // Removing the rows and columns takes the drop-downs of the group shown before with them.
+    Grid_Fields->setRowCount(0);
+    Grid_Fields->setColumnCount(0);
     m_choiceBoxes.clear();
     m_fieldRows.clear();
 
@@ -583,14 +591,19 @@ void TFrm_MergeCards::fillGrid()
         if (distinct.size() > 1)
             mergedItem->setBackground(palette().alternateBase());
         Grid_Fields->setItem(r, merged, mergedItem);
-        if (f.kind == MergeFieldKind::Single && f.key != QLatin1String("Picture")) {
+        if (f.kind == MergeFieldKind::Single) {
             const QStringList choices = plan.choices(f.key);
             if (choices.size() > 1) {
                 auto* box = new QComboBox;
                 box->setObjectName(QStringLiteral("Cb_Choice_") + f.key);
                 box->setAccessibleName(f.label);
-                for (const QString& choice : choices)
-                    box->addItem(oneLine(choice));
+                if (f.key == QLatin1String("Picture")) {
+                    for (qint64 from : pictureChoiceCards(plan))
+                        box->addItem(QStringLiteral("Picture of %1").arg(plan.cardHeading(from)));
+                } else {
+                    for (const QString& choice : choices)
+                        box->addItem(oneLine(choice));
+                }
                 box->setCurrentIndex(plan.chosen(f.key));
                 Grid_Fields->setCellWidget(r, merged, box);
                 m_choiceBoxes << box;
@@ -673,6 +686,13 @@ void TFrm_MergeCards::chooseFromCell(int row, int column)
     const QString value = plan->shownValue(plan->cards().at(column), key);
     if (value.trimmed().isEmpty())
         return;
+    const qint64 card = plan->cards().at(column);
+    if (key == QLatin1String("Picture")) {
+        const qsizetype index = pictureChoiceCards(*plan).indexOf(card);
+        if (index >= 0)
+            box->setCurrentIndex(static_cast<int>(index));
+        return;
+    }
     const QStringList choices = plan->choices(key);
     qsizetype index = choices.indexOf(value);
     if (index < 0) {

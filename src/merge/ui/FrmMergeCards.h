@@ -12,11 +12,7 @@
 // merged asks first.
 
 #include "foundation/ui/FrmBase.h"
-// CardMerge.h names a member "slots", which Qt's keyword macro would swallow in a widget file.
-#pragma push_macro("slots")
-#undef slots
 #include "merge/CardMerge.h"
-#pragma pop_macro("slots")
 
 #include <QHash>
 #include <QList>

@@ -1,0 +1,541 @@
+// The merge window over a small card collection with two groups of duplicates: the proposal it
+// opens with, choosing values, merging, taking a card out, keeping cards separate, taking a merge
+// back, driving it by keyboard alone, and its fit on a small screen.
+
+#include "cards/SearchKeys.h"
+#include "merge/ui/FrmMergeCards.h"
+#include "support/ScriptedServices.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <optional>
+
+using namespace vlm;
+
+namespace {
+
+struct Card {
+    int number = 0;
+    QString first, last, company, tel, email, website, memo;
+};
+
+QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+// A window of the test: it releases itself when it closes, as in the program; what is left
+// goes at the end of the test.
+class Opened {
+public:
+    explicit Opened(TFrm_MergeCards* w) : m_w(w) {}
+    Opened(Opened&& other) noexcept : m_w(other.m_w) { other.m_w = nullptr; }
+    ~Opened() { delete m_w.data(); }
+    TFrm_MergeCards* get() const { return m_w.data(); }
+    TFrm_MergeCards* operator->() const { return m_w.data(); }
+    TFrm_MergeCards& operator*() const { return *m_w; }
+    explicit operator bool() const { return !m_w.isNull(); }
+
+private:
+    QPointer<TFrm_MergeCards> m_w;
+};
+
+} // namespace
+
+class TestFrmMergeCards : public QObject {
+    Q_OBJECT
+
+    std::optional<test::AppFixture> m_app;
+    // Two groups by name: Anna (cards a1, a2) and Ben (b1, b2, b3); Chloé has no double.
+    qint64 a1 = 0, a2 = 0, b1 = 0, b2 = 0, b3 = 0, c1 = 0;
+
+    Database& db() { return m_app->db(); }
+    test::ScriptedPrompts& prompts() { return *m_app->services.prompts; }
+
+    qint64 addCard(const Card& c)
+    {
+        SearchKeySource source;
+        source.firstName = c.first;
+        source.lastName = c.last;
+        source.companyName0 = c.company;
+        source.tel0 = c.tel;
+        source.email0 = c.email;
+        source.website = c.website;
+        QString columns = QStringLiteral("Card_ID, Firstname, LastName, CompanyName0, Tel0, Email0, Website, Memo, Pid, RecState");
+        QString values = QStringLiteral("@n, @f, @l, @c, @t, @e, @w, @m, 1, 0");
+        QVariantMap params{{"n", c.number}, {"f", orNull(c.first)}, {"l", orNull(c.last)}, {"c", orNull(c.company)},
+                           {"t", orNull(c.tel)}, {"e", orNull(c.email)}, {"w", orNull(c.website)}, {"m", orNull(c.memo)}};
+        for (const auto& [column, value] : searchKeyColumnValues(source)) {
+            columns += QStringLiteral(", ") + column;
+            values += QStringLiteral(", @") + column;
+            params.insert(column, value);
+        }
+        db().exec(QStringLiteral("insert into BusinessCard (%1) values (%2)").arg(columns, values), params);
+        return db().lastInsertId();
+    }
+
+    QList<MergeGroup> groups()
+    {
+        const auto found = findMergeGroups(db(), {DuplicateField::Name}, false);
+        return found ? *found : QList<MergeGroup>{};
+    }
+
+    // A window over the groups the name check finds, on the screen.
+    Opened openWindow()
+    {
+        Opened w(new TFrm_MergeCards);
+        w->setGroups(groups());
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return Opened(nullptr);
+        return w;
+    }
+
+    QVariant cardValue(qint64 ids, const QString& column)
+    {
+        return db().scalar(QStringLiteral("select %1 from BusinessCard where Ids=@i").arg(column), {{"i", ids}});
+    }
+    bool cardExists(qint64 ids)
+    {
+        return db().scalar(QStringLiteral("select count(*) from BusinessCard where Ids=@i"), {{"i", ids}}).toInt() == 1;
+    }
+    // Shows the group holding the card.
+    static void showGroupOf(TFrm_MergeCards& w, qint64 ids)
+    {
+        for (int i = 0; i < w.Lb_Groups->count(); ++i) {
+            w.Lb_Groups->setCurrentRow(i);
+            if (w.currentPlan() && w.currentPlan()->cards().contains(ids))
+                return;
+        }
+        QFAIL("no group holds the card");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app.emplace();
+        a1 = addCard({1, "Anna", "Lindqvist", "Nordwave", "+49 30 1234567", "anna@nordwave.se", "nordwave.se", {}});
+        a2 = addCard({2, "Anna", "Lindqvist", "Nordwave AB", "+49 30 7654321", {}, {}, "Met at the fair"});
+        b1 = addCard({3, "Ben", "Okafor", "Brightpath", "+44 20 5550100", {}, {}, {}});
+        b2 = addCard({4, "Ben", "Okafor", "Brightpath Ltd", "020 555 0199", {}, {}, {}});
+        b3 = addCard({5, "Ben", "Okafor", {}, {}, "ben@brightpath.co.uk", {}, {}});
+        c1 = addCard({6, "Chloé", "Martin", "Atelier Lune", {}, {}, {}, {}});
+    }
+    void cleanup() { m_app.reset(); }
+
+    void opensOnTheGroupsWithTheProposedCardToKeep()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Merge Cards"));
+        QCOMPARE(w->groupCount(), 2);
+        QCOMPARE(w->Lb_Groups->count(), 2);
+        QVERIFY2(w->Lb_Groups->item(0)->text().contains(QStringLiteral("matched: Name")),
+                 qPrintable(w->Lb_Groups->item(0)->text()));
+        QVERIFY(w->Lb_Groups->item(1)->text().startsWith(QStringLiteral("3 cards: ")));
+        for (qint64 card : {a1, b1}) {
+            showGroupOf(*w, card);
+            const MergePlan proposed = MergePlan::propose(db(), w->currentPlan()->cards());
+            QCOMPARE(w->Cb_Survivor->currentData().toLongLong(), proposed.survivor());
+            // The merged column heads the last column; one column per card before it.
+            QCOMPARE(w->mergedColumn(), int(proposed.cards().size()));
+            QCOMPARE(w->Grid_Fields->horizontalHeaderItem(w->mergedColumn())->text(), QStringLiteral("Merged"));
+        }
+        QCOMPARE(w->currentPlan()->survivor(), b1); // the most complete of the Ben cards
+        // Rows no card fills are left out; the memo lines say what goes to the memo.
+        QCOMPARE(w->rowOfField(QStringLiteral("QQ")), -1);
+        QVERIFY(w->rowOfField(QStringLiteral("CompanyName0")) >= 0);
+    }
+
+    // However the user picks a value, the merged column and the memo lines follow at once, and
+    // nothing is written.
+    void choosingAValueChangesTheMergedCard_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("drop-down") << "drop-down";
+        QTest::newRow("Space on the card's value") << "space";
+        QTest::newRow("double-click on the card's value") << "double-click";
+    }
+    void choosingAValueChangesTheMergedCard()
+    {
+        QFETCH(QString, how);
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        const QString key = QStringLiteral("CompanyName0");
+        QCOMPARE(w->mergedText(key), QStringLiteral("Nordwave"));
+        const int row = w->rowOfField(key);
+        QComboBox* box = w->choiceBox(key);
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("Nordwave"));
+        if (how == QLatin1String("drop-down")) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+        } else {
+            w->Grid_Fields->setFocus();
+            w->Grid_Fields->setCurrentCell(row, w->columnOfCard(a2));
+            if (how == QLatin1String("space")) {
+                QTest::keyClick(w->Grid_Fields, Qt::Key_Space);
+            } else {
+                const QRect cell = w->Grid_Fields->visualItemRect(w->Grid_Fields->item(row, w->columnOfCard(a2)));
+                QTest::mouseClick(w->Grid_Fields->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(w->Grid_Fields->viewport(), Qt::LeftButton, {}, cell.center());
+            }
+        }
+        QCOMPARE(w->mergedText(key), QStringLiteral("Nordwave AB"));
+        QCOMPARE(w->Grid_Fields->item(row, w->mergedColumn())->text(), QStringLiteral("Nordwave AB"));
+        QCOMPARE(box->currentText(), QStringLiteral("Nordwave AB"));
+        QStringList lines;
+        for (int i = 0; i < w->Lb_MemoLines->count(); ++i)
+            lines << w->Lb_MemoLines->item(i)->text();
+        QVERIFY2(lines.contains(QStringLiteral("Company: Nordwave")), qPrintable(lines.join(u'|')));
+        QCOMPARE(cardValue(a1, "CompanyName0").toString(), QStringLiteral("Nordwave")); // nothing written
+        QVERIFY(cardExists(a2));
+    }
+
+    void mergeWritesAndShowsTheNextGroup()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        QSignalSpy changed(w.get(), &TFrm_MergeCards::cardsChanged);
+        showGroupOf(*w, a1);
+        w->choiceBox(QStringLiteral("CompanyName0"))->setCurrentIndex(1);
+        w->Btn_Merge->click();
+        QVERIFY2(prompts().lastText().startsWith(QStringLiteral("Merge 1 card into 1 Anna Lindqvist?")),
+                 qPrintable(prompts().lastText()));
+        QVERIFY(!cardExists(a2));
+        QCOMPARE(cardValue(a1, "CompanyName0").toString(), QStringLiteral("Nordwave AB"));
+        QCOMPARE(cardValue(a1, "Tel0").toString(), QStringLiteral("+49 30 1234567"));
+        QCOMPARE(cardValue(a1, "Tel1").toString(), QStringLiteral("+49 30 7654321"));
+        const QString memo = cardValue(a1, "Memo").toString();
+        QVERIFY2(memo.contains(QStringLiteral("Met at the fair")) && memo.contains(QStringLiteral("Company: Nordwave")),
+                 qPrintable(memo));
+        QCOMPARE(changed.count(), 1);
+        // The group left the list and the next one is shown; the merge can be taken back.
+        QCOMPARE(w->groupCount(), 1);
+        QVERIFY(w->currentPlan()->cards().contains(b1));
+        QCOMPARE(w->Lv_PastMerges->topLevelItemCount(), 1);
+        QVERIFY(w->Lv_PastMerges->topLevelItem(0)->text(2).contains(QStringLiteral("2 Anna Lindqvist")));
+        // Merging nothing more closes without a question.
+        const int asked = int(prompts().shown.size());
+        QVERIFY(w->close());
+        QCOMPARE(int(prompts().shown.size()), asked);
+    }
+
+    void mergeRefusedLeavesEverything()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        prompts().answers.enqueue(MsgCancel);
+        w->Btn_Merge->click();
+        QVERIFY(cardExists(a2));
+        QCOMPARE(w->groupCount(), 2);
+        // A card deleted meanwhile: the merge fails with a message, and nothing is written.
+        db().exec(QStringLiteral("delete from BusinessCard where Ids=@i"), {{"i", a2}});
+        w->Btn_Merge->click();
+        QCOMPARE(prompts().shown.last().kind, MsgKind::Error);
+        QVERIFY2(prompts().lastText().contains(QStringLiteral("nothing was changed")), qPrintable(prompts().lastText()));
+        QCOMPARE(cardValue(a1, "Memo"), QVariant());
+        QCOMPARE(w->groupCount(), 2);
+        QCOMPARE(w->Lv_PastMerges->topLevelItemCount(), 0);
+    }
+
+    void takingACardOut()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, b1);
+        // Not the kept card: its column leaves the button disabled.
+        w->Grid_Fields->setCurrentCell(0, w->columnOfCard(b1));
+        QVERIFY(!w->Btn_TakeOut->isEnabled());
+        w->Grid_Fields->setCurrentCell(0, w->columnOfCard(b3));
+        QVERIFY(w->Btn_TakeOut->isEnabled());
+        w->Btn_TakeOut->click();
+        QCOMPARE(w->currentPlan()->cards(), QList<qint64>({b1, b2}));
+        QCOMPARE(w->columnOfCard(b3), -1);
+        QCOMPARE(w->Grid_Fields->columnCount(), 3);
+        QCOMPARE(w->Cb_Survivor->count(), 2);
+        QVERIFY(w->Lb_Groups->currentItem()->text().startsWith(QStringLiteral("2 cards: ")));
+        // Two cards are the least a group has.
+        w->Grid_Fields->setCurrentCell(0, w->columnOfCard(b2));
+        QVERIFY(!w->Btn_TakeOut->isEnabled());
+        w->Btn_Merge->click();
+        QVERIFY(!cardExists(b2));
+        QVERIFY(cardExists(b3));
+    }
+
+    void changingTheCardToKeep()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        const int index = w->Cb_Survivor->findData(a2);
+        w->Cb_Survivor->setFocus();
+        w->Cb_Survivor->setCurrentIndex(index);
+        emit w->Cb_Survivor->activated(index);
+        QCOMPARE(w->currentPlan()->survivor(), a2);
+        QCOMPARE(w->mergedText(QStringLiteral("CompanyName0")), QStringLiteral("Nordwave AB"));
+        QVERIFY(w->Grid_Fields->horizontalHeaderItem(w->columnOfCard(a2))->text().endsWith(QStringLiteral("(kept)")));
+        w->Btn_Merge->click();
+        QVERIFY(!cardExists(a1));
+        QCOMPARE(cardValue(a2, "Email0").toString(), QStringLiteral("anna@nordwave.se"));
+    }
+
+    void keepSeparateStaysAwayUntilTheMarkIsRemoved()
+    {
+        {
+            auto w = openWindow();
+            QVERIFY(w);
+            showGroupOf(*w, a1);
+            w->Btn_KeepSeparate->click();
+            QCOMPARE(w->groupCount(), 1);
+            QVERIFY(!w->currentPlan()->cards().contains(a1));
+            QCOMPARE(w->Lv_KeptSeparate->topLevelItemCount(), 1);
+            QVERIFY(cardExists(a1) && cardExists(a2));
+        }
+        auto again = openWindow();
+        QVERIFY(again);
+        QCOMPARE(again->groupCount(), 1);
+        QCOMPARE(again->Lv_KeptSeparate->topLevelItemCount(), 1);
+        QCOMPARE(again->Lv_KeptSeparate->topLevelItem(0)->text(0), QStringLiteral("1 Anna Lindqvist"));
+        QCOMPARE(again->Lv_KeptSeparate->topLevelItem(0)->text(1), QStringLiteral("2 Anna Lindqvist"));
+        again->PG_Merge->setCurrentWidget(again->Tab_KeptSeparate);
+        again->Lv_KeptSeparate->topLevelItem(0)->setSelected(true);
+        again->Btn_RemoveMark->click();
+        QCOMPARE(again->Lv_KeptSeparate->topLevelItemCount(), 0);
+        auto third = openWindow();
+        QVERIFY(third);
+        QCOMPARE(third->groupCount(), 2);
+    }
+
+    void undoFromPastMergesRestoresTheCards()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        w->Btn_Merge->click();
+        QVERIFY(!cardExists(a2));
+        QSignalSpy changed(w.get(), &TFrm_MergeCards::cardsChanged);
+        w->PG_Merge->setCurrentWidget(w->Tab_PastMerges);
+        QCOMPARE(w->Lv_PastMerges->topLevelItemCount(), 1);
+        QVERIFY(w->Btn_UndoMerge->isEnabled()); // the newest merge is chosen
+        const int before = int(prompts().shown.size());
+        w->Btn_UndoMerge->click();
+        QCOMPARE(int(prompts().shown.size()), before + 2); // the question, then what was done
+        QVERIFY2(prompts().shown[before].text.contains(QStringLiteral("2 Anna Lindqvist")),
+                 qPrintable(prompts().shown[before].text));
+        QVERIFY(prompts().lastText().contains(QStringLiteral("was undone")));
+        QVERIFY(cardExists(a2));
+        QCOMPARE(cardValue(a2, "CompanyName0").toString(), QStringLiteral("Nordwave AB"));
+        QCOMPARE(cardValue(a2, "Card_ID").toInt(), 2);
+        QCOMPARE(cardValue(a1, "Tel1"), QVariant());
+        QCOMPARE(cardValue(a1, "Memo"), QVariant());
+        QCOMPARE(w->Lv_PastMerges->topLevelItemCount(), 0);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void undoAsksFirstAndTellsWhatItKept()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        w->Btn_Merge->click();
+        db().exec(QStringLiteral("update BusinessCard set CompanyName1='Nordwave Group' where Ids=@i"), {{"i", a1}});
+        w->Lv_PastMerges->setCurrentItem(w->Lv_PastMerges->topLevelItem(0));
+        prompts().answers.enqueue(MsgCancel);
+        w->Btn_UndoMerge->click();
+        QVERIFY(!cardExists(a2));
+        w->Btn_UndoMerge->click();
+        QVERIFY(cardExists(a2));
+        QVERIFY2(prompts().lastText().contains(QStringLiteral("later values were kept on it: Company Full Name")),
+                 qPrintable(prompts().lastText()));
+        QCOMPARE(cardValue(a1, "CompanyName1").toString(), QStringLiteral("Nordwave Group"));
+    }
+
+    // Tab goes through every control in reading order, the drop-downs of the merged column
+    // right after the grid.
+    void tabReachesEveryControl()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, b1);
+        w->Grid_Fields->setCurrentCell(0, w->columnOfCard(b3)); // the take-out button works here
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->Lb_Groups->setFocus();
+        QList<QWidget*> visited;
+        for (int i = 0; i < 40 && !visited.contains(QApplication::focusWidget()); ++i) {
+            visited << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QList<QWidget*> expected{w->Lb_Groups, w->Cb_Survivor, w->Btn_TakeOut, w->Grid_Fields};
+        for (QComboBox* box : w->findChildren<QComboBox*>()) {
+            if (box->objectName().startsWith(QStringLiteral("Cb_Choice_")) && box->isVisibleTo(w.get()))
+                expected << box;
+        }
+        QVERIFY(expected.size() >= 5); // the company names differ
+        expected << w->Lb_MemoLines << w->Btn_Merge << w->Btn_KeepSeparate << w->Btn_Close;
+        int last = -1;
+        for (QWidget* want : expected) {
+            const int at = int(visited.indexOf(want));
+            QVERIFY2(at > last, qPrintable(want->objectName()));
+            last = at;
+        }
+        QVERIFY(visited.contains(w->PG_Merge->tabBar()) || visited.contains(w->PG_Merge));
+    }
+
+    void accessKeysLeadToTheirControls_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Alt+F groups") << int(Qt::Key_F) << "Lb_Groups";
+        QTest::newRow("Alt+K keep card") << int(Qt::Key_K) << "Cb_Survivor";
+        QTest::newRow("Alt+V card values") << int(Qt::Key_V) << "Grid_Fields";
+        QTest::newRow("Alt+L memo lines") << int(Qt::Key_L) << "Lb_MemoLines";
+        QTest::newRow("Alt+P past merges") << int(Qt::Key_P) << "Tab_PastMerges";
+        QTest::newRow("Alt+N not duplicates") << int(Qt::Key_N) << "Tab_KeptSeparate";
+    }
+    void accessKeysLeadToTheirControls()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, target);
+        auto w = openWindow();
+        QVERIFY(w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->Btn_Close->setFocus();
+        QTest::keyClick(w.get(), Qt::Key(key), Qt::AltModifier);
+        if (target.startsWith(QLatin1String("Tab_")))
+            QCOMPARE(w->PG_Merge->currentWidget()->objectName(), target);
+        else
+            QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), target);
+    }
+
+    void accessKeysPressTheButtons()
+    {
+        auto w = openWindow();
+        QVERIFY(w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        showGroupOf(*w, a1);
+        // A button's access key clicks it a moment later, as the button is drawn pressed.
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier); // Keep Separate
+        QTRY_COMPARE(w->groupCount(), 1);
+        QTest::keyClick(w.get(), Qt::Key_M, Qt::AltModifier); // Merge, after its question
+        QTRY_VERIFY(prompts().lastText().startsWith(QStringLiteral("Merge 2 cards into")));
+        QVERIFY(!cardExists(b2) && !cardExists(b3));
+        QCOMPARE(w->groupCount(), 0);
+        QVERIFY(!w->Btn_Merge->isEnabled());
+        QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier); // Close
+        QTRY_VERIFY(!w || !w->isVisible());
+    }
+
+    // Esc closes the window; with choices not merged it asks first, and only Cancel keeps it
+    // open. Save merges the changed group.
+    void escAsksAboutChoicesNotMerged_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("nothing changed") << false << int(MsgCancel) << false << true << false;
+        QTest::newRow("changed, Cancel") << true << int(MsgCancel) << true << false << false;
+        QTest::newRow("changed, Discard") << true << int(MsgNo) << true << true << false;
+        QTest::newRow("changed, Save merges") << true << int(MsgYes) << true << true << true;
+    }
+    void escAsksAboutChoicesNotMerged()
+    {
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        QFETCH(bool, merged);
+        auto w = openWindow();
+        QVERIFY(w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        showGroupOf(*w, a1);
+        if (change)
+            w->choiceBox(QStringLiteral("CompanyName0"))->setCurrentIndex(1);
+        // Another group shown meanwhile keeps the choices made in the first.
+        showGroupOf(*w, b1);
+        prompts().answers.enqueue(answer);
+        w->Lb_Groups->setFocus();
+        QTest::keyClick(w->Lb_Groups, Qt::Key_Escape);
+        QCOMPARE(!prompts().shown.isEmpty(), asked);
+        if (asked)
+            QCOMPARE(prompts().shown.first().kind, MsgKind::SaveDiscardCancel);
+        QCOMPARE(!w || !w->isVisible(), closed);
+        QCOMPARE(!cardExists(a2), merged);
+        if (merged)
+            QCOMPARE(cardValue(a1, "CompanyName0").toString(), QStringLiteral("Nordwave AB"));
+        QVERIFY(cardExists(b2)); // the unchanged group is never merged by closing
+    }
+
+    // On a 1366 x 768 screen (less a title bar and a panel) and on the test screen, the window
+    // is wholly on the screen and no caption, heading or button text is cut.
+    void fitsASmallScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366 x 768") << QSize(1366, 768 - 60);
+        QTest::newRow("its least size") << QSize(0, 0);
+    }
+    void fitsASmallScreen()
+    {
+        QFETCH(QSize, size);
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, b1);
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(area.contains(w->frameGeometry()), "the window leaves the screen");
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY2(least.width() <= 1366 - 100 && least.height() <= 768 - 100,
+                 qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+        w->resize(size.isEmpty() ? least : size);
+        QCoreApplication::processEvents();
+        for (int page = 0; page < w->PG_Merge->count(); ++page) {
+            w->PG_Merge->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                if (!c->isVisibleTo(w.get()))
+                    continue;
+                if (auto* label = qobject_cast<QLabel*>(c); label && !label->wordWrap()) {
+                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                }
+                if (auto* b = qobject_cast<QPushButton*>(c)) {
+                    QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+                }
+            }
+            QTabBar* tabs = w->PG_Merge->tabBar();
+            for (int i = 0; i < tabs->count(); ++i)
+                QVERIFY2(tabs->tabRect(i).width() >= tabs->fontMetrics().horizontalAdvance(tabs->tabText(i).remove(u'&')),
+                         qPrintable(tabs->tabText(i)));
+        }
+        // The column headings of the cards and the field names are shown whole.
+        QHeaderView* heads = w->Grid_Fields->horizontalHeader();
+        for (int c = 0; c < w->Grid_Fields->columnCount(); ++c)
+            QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
+                     qPrintable(w->Grid_Fields->horizontalHeaderItem(c)->text()));
+        QHeaderView* rows = w->Grid_Fields->verticalHeader();
+        for (int r = 0; r < w->Grid_Fields->rowCount(); ++r)
+            QVERIFY2(rows->width() >= rows->fontMetrics().horizontalAdvance(w->Grid_Fields->verticalHeaderItem(r)->text()),
+                     qPrintable(w->Grid_Fields->verticalHeaderItem(r)->text()));
+    }
+};
+
+QTEST_MAIN(TestFrmMergeCards)
+#include "tst_frmmergecards.moc"
