@@ -17,6 +17,7 @@
 #include "reports/ui/FrmReportDesignerPageSetup.h"
 #include "reports/ui/FrmReportPreview.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "merge/ui/FrmMergeCards.h"
 #include "notes/ui/FrmActiveList.h"
 #include "notes/ui/FrmAlertManage.h"
 #include "notes/ui/FrmAlertWindow.h"
@@ -147,6 +148,22 @@ QStringList keyboardFaults(QWidget* window)
     return faults;
 }
 
+// The merge window over one group of two cards whose companies differ, so that its grid holds a
+// drop-down.
+QWidget* mergeWindowWithAGroup()
+{
+    QList<qint64> ids;
+    for (const char* company : {"Nordwave", "Nordwave AB"}) {
+        conn().exec(QStringLiteral("insert into BusinessCard (Card_ID, Firstname, LastName, CompanyName0, Pid, RecState) "
+                                   "values (@n, 'Anna', 'Lindqvist', @c, 1, 0)"),
+                    {{QStringLiteral("n"), 10 + ids.size()}, {QStringLiteral("c"), QString::fromLatin1(company)}});
+        ids << conn().lastInsertId();
+    }
+    auto* w = new TFrm_MergeCards;
+    w->setGroups({MergeGroup{ids, {DuplicateField::Name}}});
+    return w;
+}
+
 // The windows the list of changed access keys names, by class.
 QWidget* makeWindow(const QString& className)
 {
@@ -237,6 +254,8 @@ private slots:
         QTest::newRow("image viewer") << Factory([] { return new TFrm_ImgView; }) << false;
         QTest::newRow("search") << Factory([] { return new TFrm_Find; }) << true;
         QTest::newRow("duplicate check") << Factory([] { return new TFrm_Tautology; }) << true;
+        QTest::newRow("merge cards") << Factory([] { return mergeWindowWithAGroup(); }) << true;
+        QTest::newRow("merge cards, no group") << Factory([] { return new TFrm_MergeCards; }) << true;
         QTest::newRow("contact notes") << Factory([] { return new TFrm_ActiveList; }) << true;
         QTest::newRow("reminders") << Factory([] { return new TFrm_AlertManage; }) << true;
         QTest::newRow("birthday reminder") << Factory([] { return new TFrm_BornReminder; }) << true;
