@@ -3,7 +3,12 @@
 // back, driving it by keyboard alone, and its fit on a small screen.
 
 #include "cards/SearchKeys.h"
+#include "foundation/DataSet.h"
+#include "mainwindow/ui/CardListPanel.h"
+#include "mainwindow/ui/FrmMain.h"
 #include "merge/ui/FrmMergeCards.h"
+#include "search/ui/FrmTautology.h"
+#include "support/ModalWindow.h"
 #include "support/ScriptedServices.h"
 #include "support/TestDb.h"
 
@@ -15,13 +20,18 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QAction>
+#include <QItemSelectionModel>
 
 #include <optional>
 
@@ -484,6 +494,123 @@ private Q_SLOTS:
         if (merged)
             QCOMPARE(cardValue(a1, "CompanyName0").toString(), QStringLiteral("Nordwave AB"));
         QVERIFY(cardExists(b2)); // the unchanged group is never merged by closing
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // The main window's commands
+
+    // The card numbers the main window's list shows, first to last.
+    static QStringList listed(TFrm_Main& main)
+    {
+        QStringList out;
+        DataSet* ds = main.cardListPanel->Ads_BCardList;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            out << ds->textAt(r, ds->fieldIndex("Card_ID"));
+        return out;
+    }
+    static void selectCards(TFrm_Main& main, const QList<qint64>& cards)
+    {
+        QTableView* grid = main.cardListPanel->Grid_BCList;
+        grid->clearSelection();
+        const QList<qint64> all = main.cardListPanel->listedIds();
+        for (qint64 ids : cards)
+            grid->selectionModel()->select(grid->model()->index(int(all.indexOf(ids)), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // With two or more cards selected in the list, they are the one group, whatever a check
+    // would find; the list and its counts follow the merge.
+    void mergeCommandOnTheSelectedCards()
+    {
+        TFrm_Main main;
+        main.show();
+        QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5", "6"}));
+        selectCards(main, {c1, a1}); // not doubles by any field
+        QAction* command = main.findChild<QAction*>(QStringLiteral("MergeCards1"));
+        QVERIFY(command && command->isEnabled());
+        test::withModal<TFrm_MergeCards>(this, [&] { command->trigger(); }, [&](TFrm_MergeCards* w) {
+            QCOMPARE(w->groupCount(), 1);
+            QCOMPARE(w->currentPlan()->cards(), QList<qint64>({a1, c1}));
+            QVERIFY(w->Lb_Groups->item(0)->text().contains(QStringLiteral("picked in the card list")));
+            w->Btn_Merge->click();
+            QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5"})); // refreshed behind the window
+            w->close();
+        });
+        QVERIFY(!cardExists(c1));
+        QVERIFY2(main.statusPanelText(1).contains(QStringLiteral("Cards: 5")), qPrintable(main.statusPanelText(1)));
+    }
+
+    // Otherwise the groups of the last duplicate check, with its fields and linker; before any
+    // check the check window asks for them first.
+    void mergeCommandAfterADuplicateCheck_data()
+    {
+        QTest::addColumn<bool>("checkedBefore");
+        QTest::newRow("after a check") << true;
+        QTest::newRow("no check yet") << false;
+    }
+    void mergeCommandAfterADuplicateCheck()
+    {
+        QFETCH(bool, checkedBefore);
+        TFrm_Main main;
+        main.show();
+        selectCards(main, {a1});
+        const auto chooseNameAndOr = [](TFrm_Tautology* check) {
+            QCOMPARE(check->conditionEntries(), QStringList({"Name"}));
+            check->RG_LinkOr->setChecked(true);
+            check->BitBtn5Click();
+        };
+        if (checkedBefore)
+            test::withModal<TFrm_Tautology>(this, [&] { main.Btn_RepetitionClick(); }, chooseNameAndOr);
+        int groupsShown = -1;
+        QAction* command = main.findChild<QAction*>(QStringLiteral("MergeCards1"));
+        const auto lookAtTheMergeWindow = [&] {
+            auto* w = qobject_cast<TFrm_MergeCards*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            groupsShown = w->groupCount();
+            w->close();
+        };
+        if (checkedBefore) {
+            QTimer::singleShot(0, this, lookAtTheMergeWindow);
+        } else {
+            QTimer::singleShot(0, this, [&] {
+                auto* check = qobject_cast<TFrm_Tautology*>(QApplication::activeModalWidget());
+                QVERIFY(check);
+                QTimer::singleShot(0, this, lookAtTheMergeWindow);
+                chooseNameAndOr(check);
+            });
+        }
+        command->trigger();
+        QCOMPARE(groupsShown, 2);
+        // The list shows the cards that have a double, as after the check.
+        QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    void undoMergeCommand()
+    {
+        TFrm_Main main;
+        main.show();
+        QAction* undo = main.findChild<QAction*>(QStringLiteral("UndoMerge1"));
+        QVERIFY(undo && undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(prompts().lastText(), QStringLiteral("There is no merge to undo."));
+
+        mergeCards(db(), MergePlan::propose(db(), {b1, b2}));
+        mergeCards(db(), MergePlan::propose(db(), {a1, a2}));
+        main.Tbn_RefreshClick();
+        QCOMPARE(listed(main), QStringList({"1", "3", "5", "6"}));
+        // The newest merge is named in the question; Cancel leaves it.
+        prompts().answers.enqueue(MsgCancel);
+        undo->trigger();
+        QVERIFY2(prompts().lastText().contains(QStringLiteral("Merged into it: 2 Anna Lindqvist")),
+                 qPrintable(prompts().lastText()));
+        QVERIFY(!cardExists(a2));
+        undo->trigger();
+        QVERIFY(prompts().lastText().contains(QStringLiteral("was undone")));
+        QCOMPARE(listed(main), QStringList({"1", "2", "3", "5", "6"}));
+        undo->trigger();
+        QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5", "6"}));
+        undo->trigger();
+        QCOMPARE(prompts().lastText(), QStringLiteral("There is no merge to undo."));
     }
 
     // On a 1366 x 768 screen (less a title bar and a panel) and on the test screen, the window
