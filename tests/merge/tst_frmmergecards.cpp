@@ -159,9 +159,13 @@ private Q_SLOTS:
             showGroupOf(*w, card);
             const MergePlan proposed = MergePlan::propose(db(), w->currentPlan()->cards());
             QCOMPARE(w->Cb_Survivor->currentData().toLongLong(), proposed.survivor());
-            // The merged column heads the last column; one column per card before it.
+            // One column per card and the merged card's column, which is shown first so that it
+            // stays in sight however many cards follow.
             QCOMPARE(w->mergedColumn(), int(proposed.cards().size()));
             QCOMPARE(w->Grid_Fields->horizontalHeaderItem(w->mergedColumn())->text(), QStringLiteral("Merged"));
+            QCOMPARE(w->Grid_Fields->horizontalHeader()->visualIndex(w->mergedColumn()), 0);
+            QCOMPARE(w->Grid_Fields->horizontalHeader()->visualIndex(w->columnOfCard(proposed.cards().last())),
+                     w->mergedColumn());
         }
         QCOMPARE(w->currentPlan()->survivor(), b1); // the most complete of the Ben cards
         // Rows no card fills are left out; the memo lines say what goes to the memo.

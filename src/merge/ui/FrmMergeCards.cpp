@@ -33,7 +33,8 @@ const QString kTitle = QStringLiteral("Merge Cards");
 constexpr int kNamedCardsInCaption = 3;
 // Columns of the grid grow with their values up to this width; longer values show in full as
 // the cell's tip.
-constexpr int kMaxColumnWidth = 280;
+constexpr int kMaxColumnWidth = 240;
+constexpr int kMaxMergedColumnWidth = 320;
 constexpr int kMinColumnWidth = 120;
 
 QLabel* makeCaption(const QString& text, QWidget* buddy, QWidget* parent)
@@ -626,8 +627,12 @@ void TFrm_MergeCards::fillGrid()
     for (int c = 0; c <= merged; ++c) {
         Grid_Fields->resizeColumnToContents(c);
         const int wanted = std::max(Grid_Fields->columnWidth(c), Grid_Fields->horizontalHeader()->sectionSizeHint(c));
-        Grid_Fields->setColumnWidth(c, std::clamp(wanted + 8, kMinColumnWidth, kMaxColumnWidth));
+        Grid_Fields->setColumnWidth(c, std::clamp(wanted + 8, kMinColumnWidth,
+                                                  c == merged ? kMaxMergedColumnWidth : kMaxColumnWidth));
     }
+    // The merged card stands right beside the field names, so that it stays in sight however
+    // many cards the group holds; the cards follow in their order.
+    Grid_Fields->horizontalHeader()->moveSection(Grid_Fields->horizontalHeader()->visualIndex(merged), 0);
     const int survivorIndex = Cb_Survivor->findData(plan.survivor());
     Cb_Survivor->setCurrentIndex(survivorIndex);
     m_filling = false;
@@ -888,8 +893,10 @@ void TFrm_MergeCards::fillPastMerges()
     }
     if (Lv_PastMerges->topLevelItemCount() > 0)
         Lv_PastMerges->setCurrentItem(Lv_PastMerges->topLevelItem(0));
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2; ++c) {
         Lv_PastMerges->resizeColumnToContents(c);
+        Lv_PastMerges->setColumnWidth(c, Lv_PastMerges->columnWidth(c) + 24);
+    }
     updateCommands();
 }
 
@@ -909,6 +916,7 @@ void TFrm_MergeCards::fillKeptSeparate()
     if (Lv_KeptSeparate->topLevelItemCount() > 0)
         Lv_KeptSeparate->setCurrentItem(Lv_KeptSeparate->topLevelItem(0));
     Lv_KeptSeparate->resizeColumnToContents(0);
+    Lv_KeptSeparate->setColumnWidth(0, std::max(Lv_KeptSeparate->columnWidth(0) + 24, 200));
     updateCommands();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The window that merges duplicate cards. On its first page the groups of cards that stand for
 // the same person or company, and for the current group a grid with one row per field and one
-// column per card, beside a last column showing the merged card before anything is written:
+// column per card, beside a column showing the merged card before anything is written (drawn
+// first, next to the field names, so that it stays in sight however many cards follow):
 // single-valued fields take the value chosen in its drop-down, multi-valued ones join every
 // distinct value, and what finds no place goes to the memo (listed below the grid). The user
 // picks the card to keep, takes cards out of the group, merges it or keeps its cards separate.
@@ -41,7 +42,8 @@ public:
     int groupCount() const { return static_cast<int>(m_groups.size()); }
     // The current group's plan, or nullptr when there is no group left.
     const MergePlan* currentPlan() const;
-    // The grid's column that shows the merged card, and the row of a field (-1 when not shown).
+    // The grid's column that shows the merged card (the last of the model, shown first), and the
+    // row of a field (-1 when not shown).
     int mergedColumn() const;
     int rowOfField(const QString& key) const;
     // The grid's column of a card of the current group (-1 when it is not in it).
