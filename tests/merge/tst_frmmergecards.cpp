@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -368,6 +369,8 @@ private Q_SLOTS:
         showGroupOf(*w, a1);
         w->Btn_Merge->click();
         db().exec(QStringLiteral("update BusinessCard set CompanyName1='Nordwave Group' where Ids=@i"), {{"i", a1}});
+        // The merged card's number went to another card meanwhile.
+        db().exec(QStringLiteral("update BusinessCard set Card_ID=2 where Ids=@i"), {{"i", c1}});
         w->Lv_PastMerges->setCurrentItem(w->Lv_PastMerges->topLevelItem(0));
         prompts().answers.enqueue(MsgCancel);
         w->Btn_UndoMerge->click();
@@ -377,6 +380,12 @@ private Q_SLOTS:
         QVERIFY2(prompts().lastText().contains(QStringLiteral("later values were kept on it: Company Full Name")),
                  qPrintable(prompts().lastText()));
         QCOMPARE(cardValue(a1, "CompanyName1").toString(), QStringLiteral("Nordwave Group"));
+        const int number = cardValue(a2, "Card_ID").toInt();
+        QVERIFY(number != 2);
+        QVERIFY2(prompts().lastText().contains(
+                     QStringLiteral("Card number 2 had been given to another card since: the card came back as number %1.")
+                         .arg(number)),
+                 qPrintable(prompts().lastText()));
     }
 
     // Tab goes through every control in reading order, the drop-downs of the merged column
@@ -587,6 +596,33 @@ private Q_SLOTS:
         QCOMPARE(groupsShown, 2);
         // The list shows the cards that have a double, as after the check.
         QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    // The search for the groups shows its progress and can be cancelled; nothing opens then.
+    void cancellingTheGroupSearchOpensNothing()
+    {
+        TFrm_Main main;
+        main.show();
+        test::withModal<TFrm_Tautology>(this, [&] { main.Btn_RepetitionClick(); },
+                                        [](TFrm_Tautology* check) { check->BitBtn5Click(); });
+        main.tautologyWindow()->progressDelayMs = 0;
+        bool cancelled = false;
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* progress = main.findChild<QProgressDialog*>(QStringLiteral("Dlg_MergeProgress"))) {
+                QVERIFY(progress->isVisible());
+                progress->cancel();
+                cancelled = true;
+            }
+            if (auto* w = qobject_cast<TFrm_MergeCards*>(QApplication::activeModalWidget())) {
+                opened = true;
+                w->close();
+            }
+        });
+        main.findChild<QAction*>(QStringLiteral("MergeCards1"))->trigger();
+        QVERIFY(cancelled);
+        QVERIFY(!opened);
+        QVERIFY(!main.findChild<QProgressDialog*>(QStringLiteral("Dlg_MergeProgress")));
     }
 
     void undoMergeCommand()
