@@ -124,6 +124,20 @@ QString matchedText(const DuplicateFields& matched)
     return QStringLiteral("matched: ") + names.join(QStringLiteral(", "));
 }
 
+// A group's entry in the list: how many cards, the first of them by number and name, and the
+// fields they matched in.
+QString groupCaption(const MergeGroup& group, const MergePlan* plan, HeadingReader& reader)
+{
+    const QList<qint64> cards = plan ? plan->cards() : group.cards;
+    QStringList names;
+    for (int i = 0; i < cards.size() && i < kNamedCardsInCaption; ++i)
+        names << (plan ? plan->cardHeading(cards[i]) : reader.heading(cards[i]));
+    QString text = QStringLiteral("%1 cards: %2").arg(cards.size()).arg(names.join(QStringLiteral(", ")));
+    if (cards.size() > kNamedCardsInCaption)
+        text += QStringLiteral(" and %1 more").arg(cards.size() - kNamedCardsInCaption);
+    return text + u'\n' + matchedText(group.matched);
+}
+
 // The card whose picture each choice of the picture field stands for (every choice shows "Yes").
 QList<qint64> pictureChoiceCards(const MergePlan& plan)
 {
@@ -389,34 +403,14 @@ const MergePlan* TFrm_MergeCards::currentPlan() const
     return &*m_groups[m_current].plan;
 }
 
-QString TFrm_MergeCards::cardHeading(qint64 ids) const
-{
-    if (const MergePlan* plan = currentPlan(); plan && plan->cards().contains(ids))
-        return plan->cardHeading(ids);
-    HeadingReader reader;
-    return reader.heading(ids);
-}
-
-QString TFrm_MergeCards::groupCaption(const GroupState& state) const
-{
-    const QList<qint64> cards = state.plan ? state.plan->cards() : state.group.cards;
-    HeadingReader reader;
-    QStringList names;
-    for (int i = 0; i < cards.size() && i < kNamedCardsInCaption; ++i)
-        names << (state.plan ? state.plan->cardHeading(cards[i]) : reader.heading(cards[i]));
-    QString text = QStringLiteral("%1 cards: %2").arg(cards.size()).arg(names.join(QStringLiteral(", ")));
-    if (cards.size() > kNamedCardsInCaption)
-        text += QStringLiteral(" and %1 more").arg(cards.size() - kNamedCardsInCaption);
-    return text + u'\n' + matchedText(state.group.matched);
-}
-
 void TFrm_MergeCards::fillGroupList()
 {
     m_filling = true;
     Lb_Groups->clear();
     try {
+        HeadingReader reader; // one prepared statement for every group
         for (const GroupState& state : m_groups)
-            Lb_Groups->addItem(groupCaption(state));
+            Lb_Groups->addItem(groupCaption(state.group, state.plan ? &*state.plan : nullptr, reader));
     } catch (const DbError& e) {
         showError(e.message());
     }
@@ -662,8 +656,10 @@ void TFrm_MergeCards::refreshMerged()
         none->setForeground(palette().placeholderText());
         Lb_MemoLines->addItem(none);
     }
-    if (m_current >= 0 && m_current < Lb_Groups->count())
-        Lb_Groups->item(m_current)->setText(groupCaption(m_groups[m_current]));
+    if (m_current >= 0 && m_current < Lb_Groups->count()) {
+        HeadingReader reader;
+        Lb_Groups->item(m_current)->setText(groupCaption(m_groups[m_current].group, plan, reader));
+    }
 }
 
 void TFrm_MergeCards::chooseValue(int row, int index)

@@ -112,8 +112,6 @@ private:
     QWidget* createKeptSeparatePage();
     void setUpTabOrder();
 
-    QString groupCaption(const GroupState& state) const;
-    QString cardHeading(qint64 ids) const;
     void fillGroupList();
     void showGroup(int index);
     bool ensurePlan(GroupState& state);
