@@ -38,6 +38,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -100,7 +101,8 @@ bool takesInput(const QWidget* w)
 }
 
 // What keeps the window from being driven by the keyboard, one line a fault.
-QStringList keyboardFaults(QWidget* window)
+// With withMenuBar the titles of the window's menu bar count among its access keys.
+QStringList keyboardFaults(QWidget* window, bool withMenuBar = false)
 {
     QStringList faults;
     QHash<QChar, QStringList> keys;
@@ -125,6 +127,15 @@ QStringList keyboardFaults(QWidget* window)
         if (auto* box = qobject_cast<QGroupBox*>(w)) {
             if (box->isCheckable())
                 keyOf(w, box->title());
+            continue;
+        }
+        // The menu bar's titles share the window's access keys: Alt opens the menu.
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            if (!withMenuBar)
+                continue;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && a->isEnabled())
+                    keyOf(w, a->text());
             continue;
         }
         if (auto* tabs = qobject_cast<QTabBar*>(w)) {
@@ -278,6 +289,17 @@ private slots:
             << Factory([] { return new TFrm_BackupKey(QStringLiteral("cards.vlm"), [](const QString&) { return false; }); })
             << true;
     }
+    // Alt with a letter opens a menu of the menu bar only where no control of the window has
+    // that access key.
+    void menuBarKeysAreTheWindowsOwn()
+    {
+        TFrm_Main window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList faults = keyboardFaults(&window, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
     // Each access key that differs from the design is listed in docs/ARCHITECTURE.md, and the
     // window shows the caption as listed there.
     void changedAccessKeysAreListed()

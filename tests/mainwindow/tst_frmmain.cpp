@@ -292,7 +292,7 @@ private Q_SLOTS:
                "SendEmail2=Send Email 2|-|VisitWebsite1=Visit Website|-|"
                "AddContactMemo1=Add New Contact Notes";
         QTest::newRow("MainMenu1") << "MainMenu1"
-            << "File1=&File|Edit1=&Edit|Option1=Option|Tools1=&Tools|Help1=&Help";
+            << "File1=&File|Edit1=Ed&it|Option1=Option|Tools1=&Tools|Help1=&Help";
         QTest::newRow("File1") << "File1"
             << "Exportto1=Export to ...|Importfrom1=Import from ...|-|Initialize1=Initialize Database|"
                "DatabaseRestore1=Database Backup/Restore|-|Exit1=E&xit";

@@ -284,7 +284,8 @@ void TFrm_Main::createMainMenu()
     exitItem->setEnabled(true);
     connect(exitItem, &QAction::triggered, this, &TFrm_Main::Exit1Click);
 
-    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    // Alt+E is the category tree's "&Edit" button.
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("Ed&it"));
     edit->setObjectName(QStringLiteral("Edit1"));
     addItem(edit, "UndoMerge1", "Undo Merge");
 
