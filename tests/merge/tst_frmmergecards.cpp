@@ -644,8 +644,15 @@ private Q_SLOTS:
         QVERIFY2(prompts().lastText().contains(QStringLiteral("Merged into it: 2 Anna Lindqvist")),
                  qPrintable(prompts().lastText()));
         QVERIFY(!cardExists(a2));
+        // The card that came back is in the list by the time the user reads the report.
+        QStringList listedWhileReported;
+        prompts().whileShown = [&](const test::ShownMessage& m) {
+            if (m.text.contains(QStringLiteral("was undone")))
+                listedWhileReported = listed(main);
+        };
         undo->trigger();
         QVERIFY(prompts().lastText().contains(QStringLiteral("was undone")));
+        QCOMPARE(listedWhileReported, QStringList({"1", "2", "3", "5", "6"}));
         QCOMPARE(listed(main), QStringList({"1", "2", "3", "5", "6"}));
         undo->trigger();
         QCOMPARE(listed(main), QStringList({"1", "2", "3", "4", "5", "6"}));

@@ -74,8 +74,7 @@ void TFrm_Main::UndoMerge1Click()
         ShowMsg(QStringLiteral("There is no merge to undo."), QStringLiteral("Information"), QStringLiteral("ok"));
         return;
     }
-    if (undoMergeAsking(merges.first()))
-        refreshAfterMerge();
+    undoMergeAsking(merges.first(), [this] { refreshAfterMerge(); });
 }
 
 void TFrm_Main::refreshAfterMerge()

@@ -6,6 +6,7 @@
 #include "foundation/ui/PanelParts.h"
 #include "foundation/ui/VlmApplication.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -269,6 +270,8 @@ QWidget* TFrm_MergeCards::createGroupsPage()
     Grid_Fields->setWordWrap(false);
     Grid_Fields->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Grid_Fields->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The last card's column takes the room that is left, rather than an empty band.
+    Grid_Fields->horizontalHeader()->setStretchLastSection(true);
     Grid_Fields->setToolTip(QStringLiteral("Double-click a card's value, or press Space on it, to take it for the "
                                            "merged card; Alt+Down opens a drop-down of the merged column"));
     Grid_Fields->setAccessibleName(QStringLiteral("Card values"));
@@ -583,8 +586,12 @@ void TFrm_MergeCards::fillGrid()
         QFont bold = mergedItem->font();
         bold.setBold(true);
         mergedItem->setFont(bold);
-        if (distinct.size() > 1)
-            mergedItem->setBackground(palette().alternateBase());
+        if (distinct.size() > 1) {
+            // The cards disagree here: worth a look before merging.
+            QColor tint = palette().highlight().color();
+            tint.setAlpha(40);
+            mergedItem->setBackground(tint);
+        }
         Grid_Fields->setItem(r, merged, mergedItem);
         if (f.kind == MergeFieldKind::Single) {
             const QStringList choices = plan.choices(f.key);
@@ -846,10 +853,10 @@ void TFrm_MergeCards::Btn_UndoMergeClick()
         fillPastMerges();
         return;
     }
-    if (undoMergeAsking(*merge)) {
+    undoMergeAsking(*merge, [this] {
         fillPastMerges();
         emit cardsChanged();
-    }
+    });
 }
 
 void TFrm_MergeCards::Btn_RemoveMarkClick()
@@ -1036,7 +1043,7 @@ QString undoOutcomeText(const MergeRecordInfo& merge, const UndoOutcome& outcome
     return text;
 }
 
-bool undoMergeAsking(const MergeRecordInfo& merge)
+bool undoMergeAsking(const MergeRecordInfo& merge, const std::function<void()>& refresh)
 {
     if (!confirmed(undoMergeQuestion(merge)))
         return false;
@@ -1047,6 +1054,8 @@ bool undoMergeAsking(const MergeRecordInfo& merge)
         showError(QStringLiteral("The merge was not undone; nothing was changed.\n\n") + e.message());
         return false;
     }
+    if (refresh)
+        refresh();
     ShowMsg(undoOutcomeText(merge, outcome), kInfo, QStringLiteral("ok"));
     return true;
 }

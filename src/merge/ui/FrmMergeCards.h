@@ -19,6 +19,7 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -140,9 +141,10 @@ private:
 std::optional<QList<MergeGroup>> findMergeGroupsWithProgress(QWidget* parent, const DuplicateFields& fields,
                                                              bool useAnd, int delayMs = 500);
 
-// Takes a merge back after asking, naming the merge; then tells what the undo kept or changed.
-// True when the merge was taken back. Errors are shown.
-bool undoMergeAsking(const MergeRecordInfo& merge);
+// Takes a merge back after asking, naming the merge; then runs refresh (the lists read again, so
+// that the cards that came back are in sight) and tells what the undo kept or changed. True
+// when the merge was taken back. Errors are shown.
+bool undoMergeAsking(const MergeRecordInfo& merge, const std::function<void()>& refresh = {});
 
 // The question asked before a merge is taken back, and the report after it.
 QString undoMergeQuestion(const MergeRecordInfo& merge);
