@@ -100,6 +100,14 @@ CREATE TABLE IF NOT EXISTS MergedImage (
 
 CREATE INDEX IF NOT EXISTS MergedImage_MergeId ON MergedImage (MergeId);
 
+-- Kept-separate pairs a merge gave the survivor from the cards merged into it (KeptSeparate Ids).
+CREATE TABLE IF NOT EXISTS MergedPair (
+    MergeId INTEGER,
+    PairIds INTEGER
+);
+
+CREATE INDEX IF NOT EXISTS MergedPair_MergeId ON MergedPair (MergeId);
+
 -- Pairs of cards the user marked as different people (Card1 < Card2, by Ids): no merge group
 -- links them.
 CREATE TABLE IF NOT EXISTS KeptSeparate (

@@ -8,8 +8,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
 
 // How a merge is kept so that it can be taken back exactly.
 //
@@ -133,22 +138,62 @@ public:
     QHash<QString, int> index;
 };
 
-std::optional<CardRow> readCard(Database& db, qint64 ids)
+// The statements of one merge or undo, each prepared once: a group of 50 cards runs most of
+// them 50 times.
+class Statements {
+public:
+    explicit Statements(Database& db)
+        : m_db(db)
+    {
+    }
+    Database& db() { return m_db; }
+    Statement& operator()(const QString& sql)
+    {
+        std::unique_ptr<Statement>& slot = m_cache[sql];
+        if (slot)
+            slot->reset();
+        else
+            slot = std::make_unique<Statement>(m_db, sql);
+        return *slot;
+    }
+    void run(const QString& sql, const QVariantMap& params = {})
+    {
+        Statement& st = (*this)(sql);
+        st.bindAll(params);
+        while (st.step()) {
+        }
+    }
+    QVariant scalar(const QString& sql, const QVariantMap& params = {})
+    {
+        Statement& st = (*this)(sql);
+        st.bindAll(params);
+        const QVariant v = st.step() ? st.value(0) : QVariant();
+        st.reset();
+        return v;
+    }
+
+private:
+    Database& m_db;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_cache;
+};
+
+std::optional<CardRow> readCard(Statements& q, qint64 ids)
 {
-    Statement st(db, QStringLiteral("select * from BusinessCard where Ids=@Ids"));
+    Statement& st = q(QStringLiteral("select * from BusinessCard where Ids=@Ids"));
     st.bind(QStringLiteral("Ids"), ids);
     if (!st.step())
         return std::nullopt;
     CardRow row;
     for (int i = 0; i < st.columnCount(); ++i)
         row.values << st.value(i);
+    st.reset();
     return row;
 }
 
 // The pictures of a card: its BcImage row ids, lowest first.
-QList<qint64> pictureRows(Database& db, qint64 ids)
+QList<qint64> pictureRows(Statements& q, qint64 ids)
 {
-    Statement st(db, QStringLiteral("select ids from BcImage where BC_IDs=@Ids order by ids"));
+    Statement& st = q(QStringLiteral("select ids from BcImage where BC_IDs=@Ids order by ids"));
     st.bind(QStringLiteral("Ids"), ids);
     QList<qint64> out;
     while (st.step())
@@ -264,6 +309,33 @@ struct MergePlan::Impl {
     QHash<qint64, QString> categories; // Pid -> caption
     qint64 survivor = 0;
     QHash<QString, int> chosen; // Single key (lower case) -> index into choices
+    QHash<qint64, int> filled; // card -> filled fields
+    QList<qint64> order; // the survivor, then the others from the most complete
+
+    struct Result {
+        QVariantMap values;
+        QStringList lines;
+        qint64 pictureFrom = 0;
+    };
+    mutable QHash<QString, QList<Choice>> choiceCache;
+    mutable std::optional<Result> resultCache;
+
+    // After the cards or the survivor changed.
+    void refresh()
+    {
+        for (qint64 c : given)
+            if (!filled.contains(c))
+                filled.insert(c, filledCount(c));
+        QList<qint64> others;
+        for (qint64 c : given)
+            if (c != survivor)
+                others << c;
+        std::stable_sort(others.begin(), others.end(), [&](qint64 a, qint64 b) { return moreComplete(a, b); });
+        others.prepend(survivor);
+        order = others;
+        choiceCache.clear();
+        resultCache.reset();
+    }
 
     QVariant value(qint64 card, const QString& column) const
     {
@@ -293,7 +365,7 @@ struct MergePlan::Impl {
     // Most complete first: most filled fields, then the newest edit, then the lowest number.
     bool moreComplete(qint64 a, qint64 b) const
     {
-        const int fa = filledCount(a), fb = filledCount(b);
+        const int fa = filled.value(a), fb = filled.value(b);
         if (fa != fb)
             return fa > fb;
         const QString la = value(a, QStringLiteral("Lastdate")).toString();
@@ -308,17 +380,7 @@ struct MergePlan::Impl {
         return a < b;
     }
 
-    // The survivor, then the others from the most complete.
-    QList<qint64> ranked() const
-    {
-        QList<qint64> others;
-        for (qint64 c : given)
-            if (c != survivor)
-                others << c;
-        std::stable_sort(others.begin(), others.end(), [&](qint64 a, qint64 b) { return moreComplete(a, b); });
-        others.prepend(survivor);
-        return others;
-    }
+    const QList<qint64>& ranked() const { return order; }
 
     QString shown(qint64 card, const QString& key) const
     {
@@ -348,8 +410,11 @@ struct MergePlan::Impl {
         return foldedKey(value(card, key).toString());
     }
 
-    QList<Choice> choices(const QString& key) const
+    const QList<Choice>& choices(const QString& key) const
     {
+        const auto cached = choiceCache.constFind(key.toLower());
+        if (cached != choiceCache.constEnd())
+            return *cached;
         QList<Choice> out;
         QSet<QString> seen;
         for (qint64 card : ranked()) {
@@ -362,7 +427,7 @@ struct MergePlan::Impl {
             const QVariant raw = key == kPicture ? QVariant(card) : value(card, key);
             out.append({shown(card, key), raw, card});
         }
-        return out;
+        return *choiceCache.insert(key.toLower(), out);
     }
 
     int chosenIndex(const QString& key) const
@@ -373,12 +438,6 @@ struct MergePlan::Impl {
         return std::clamp(chosen.value(key.toLower(), 0), 0, n - 1);
     }
 
-    struct Result {
-        QVariantMap values;
-        QStringList lines;
-        qint64 pictureFrom = 0;
-    };
-
     static QString multiKey(const MergeField& f, const QString& text)
     {
         if (isPhoneKind(f))
@@ -388,10 +447,17 @@ struct MergePlan::Impl {
         return foldedKey(text);
     }
 
-    Result merged() const
+    const Result& merged() const
+    {
+        if (!resultCache)
+            resultCache = compute();
+        return *resultCache;
+    }
+
+    Result compute() const
     {
         Result r;
-        const QList<qint64> order = ranked();
+        const QList<qint64>& ranking = ranked();
         const CardRow& base = rows.value(survivor);
         for (int i = 0; i < columns->names.size(); ++i)
             r.values.insert(columns->names[i], base.values.value(i));
@@ -408,7 +474,7 @@ struct MergePlan::Impl {
         QString memoColumn;
         for (const MergeField& f : mergeFields()) {
             if (f.kind == MergeFieldKind::Single) {
-                const QList<Choice> list = choices(f.key);
+                const QList<Choice>& list = choices(f.key);
                 const int pick = chosenIndex(f.key);
                 if (f.key == kPicture) {
                     r.pictureFrom = pick < 0 ? 0 : list[pick].card;
@@ -434,7 +500,7 @@ struct MergePlan::Impl {
                         slotValues << v;
                     }
                 }
-                for (qint64 card : order.mid(1)) {
+                for (qint64 card : ranking.mid(1)) {
                     for (const QString& slot : f.slotColumns) {
                         const QVariant v = value(card, slot);
                         if (isEmptyValue(v))
@@ -469,7 +535,7 @@ struct MergePlan::Impl {
             parts << ownMemo.toString();
             seenMemos.insert(foldedKey(ownMemo.toString()));
         }
-        for (qint64 card : order.mid(1)) {
+        for (qint64 card : ranking.mid(1)) {
             const QVariant memo = value(card, memoColumn);
             if (isEmptyValue(memo) || seenMemos.contains(foldedKey(memo.toString())))
                 continue;
@@ -518,15 +584,16 @@ MergePlan MergePlan::propose(Database& db, const QList<qint64>& cards)
     plan.d = std::make_shared<Impl>();
     Impl& d = *plan.d;
     d.columns = std::make_shared<CardColumns>(db);
+    Statements q(db);
     for (qint64 c : cards) {
         if (d.given.contains(c))
             continue;
-        const std::optional<CardRow> row = readCard(db, c);
+        const std::optional<CardRow> row = readCard(q, c);
         if (!row)
             continue;
         d.given << c;
         d.rows.insert(c, *row);
-        const QList<qint64> pics = pictureRows(db, c);
+        const QList<qint64> pics = pictureRows(q, c);
         if (!pics.isEmpty())
             d.pictures.insert(c, pics);
     }
@@ -537,10 +604,13 @@ MergePlan MergePlan::propose(Database& db, const QList<qint64>& cards)
         while (st.step())
             d.categories.insert(st.value(0).toLongLong(), st.value(1).toString());
     }
+    for (qint64 c : d.given)
+        d.filled.insert(c, d.filledCount(c));
     d.survivor = d.given.first();
     for (qint64 c : d.given)
         if (d.moreComplete(c, d.survivor))
             d.survivor = c;
+    d.refresh();
     return plan;
 }
 
@@ -561,6 +631,7 @@ void MergePlan::setSurvivor(qint64 ids)
     d = std::make_shared<Impl>(*d); // plans are values: copies do not share choices
     d->survivor = ids;
     d->chosen.clear();
+    d->refresh();
 }
 
 bool MergePlan::takeOut(qint64 ids)
@@ -570,6 +641,7 @@ bool MergePlan::takeOut(qint64 ids)
     d = std::make_shared<Impl>(*d);
     d->given.removeAll(ids);
     d->chosen.clear();
+    d->refresh();
     return true;
 }
 
@@ -610,6 +682,7 @@ void MergePlan::choose(const QString& key, int index)
         return;
     d = std::make_shared<Impl>(*d);
     d->chosen.insert(key.toLower(), index);
+    d->resultCache.reset();
 }
 
 QVariantMap MergePlan::mergedValues() const
@@ -637,10 +710,10 @@ QString cardColumnList(const CardColumns& columns)
     return columns.names.join(QStringLiteral(", "));
 }
 
-void copyCardToRecord(Database& db, const CardColumns& columns, qint64 mergeId, int role, int position, qint64 ids)
+void copyCardToRecord(Statements& q, const CardColumns& columns, qint64 mergeId, int role, int position, qint64 ids)
 {
     const QString list = cardColumnList(columns);
-    db.exec(QStringLiteral("insert into MergedCard (MergeId, Role, Position, %1) select @m, @r, @p, %1 "
+    q.run(QStringLiteral("insert into MergedCard (MergeId, Role, Position, %1) select @m, @r, @p, %1 "
                            "from BusinessCard where Ids=@Ids")
                 .arg(list),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("p"), position},
@@ -655,29 +728,30 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
 {
     const MergePlan::Impl& d = *plan.d;
     const CardColumns& columns = *d.columns;
-    const QList<qint64> order = d.ranked();
-    const MergePlan::Impl::Result result = d.merged();
+    const QList<qint64>& order = d.ranked();
+    const MergePlan::Impl::Result& result = d.merged();
 
     Transaction transaction(db);
+    Statements q(db);
     const QString stale = QStringLiteral(
         "A card of this group was changed or deleted since the merge was proposed. Look at the group again.");
     for (qint64 c : order) {
-        const std::optional<CardRow> now = readCard(db, c);
+        const std::optional<CardRow> now = readCard(q, c);
         if (!now || now->values.size() != d.rows.value(c).values.size())
             throw DbError(stale);
         for (int i = 0; i < now->values.size(); ++i)
             if (!sameValue(now->values[i], d.rows.value(c).values[i]))
                 throw DbError(stale);
-        if (pictureRows(db, c) != d.pictures.value(c))
+        if (pictureRows(q, c) != d.pictures.value(c))
             throw DbError(stale);
     }
 
-    db.exec(QStringLiteral("insert into MergeRecord (MergeDate, Survivor) values (@when, @s)"),
+    q.run(QStringLiteral("insert into MergeRecord (MergeDate, Survivor) values (@when, @s)"),
         {{QStringLiteral("when"), dateTimeToDb(QDateTime::currentDateTime())}, {QStringLiteral("s"), d.survivor}});
     const qint64 mergeId = db.lastInsertId();
-    copyCardToRecord(db, columns, mergeId, kRoleBefore, 0, d.survivor);
+    copyCardToRecord(q, columns, mergeId, kRoleBefore, 0, d.survivor);
     for (int i = 1; i < order.size(); ++i)
-        copyCardToRecord(db, columns, mergeId, kRoleMerged, i, order[i]);
+        copyCardToRecord(q, columns, mergeId, kRoleMerged, i, order[i]);
 
     // The survivor's merged values: every column the merge decides.
     QStringList sets;
@@ -697,17 +771,39 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
     }
     if (sets.isEmpty()) // nothing new: the edit date still tells that the card was merged
         sets << QStringLiteral("Ids=Ids");
-    db.exec(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
-    copyCardToRecord(db, columns, mergeId, kRoleWritten, 0, d.survivor);
+    q.run(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
+    copyCardToRecord(q, columns, mergeId, kRoleWritten, 0, d.survivor);
 
     const QVariantMap recordParams{{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), d.survivor}};
     for (int i = 1; i < order.size(); ++i) {
         QVariantMap p = recordParams;
         p.insert(QStringLiteral("c"), order[i]);
-        db.exec(QStringLiteral("insert into MergedNote (MergeId, NoteIds, CustId) select @m, ids, CustId from ActiveList "
+        q.run(QStringLiteral("insert into MergedNote (MergeId, NoteIds, CustId) select @m, ids, CustId from ActiveList "
                                "where CustId=@c order by ids"),
             p);
-        db.exec(QStringLiteral("update ActiveList set CustId=@s where CustId=@c"), p);
+        q.run(QStringLiteral("update ActiveList set CustId=@s where CustId=@c"), p);
+    }
+
+    // A card kept separate from a merged-away card is kept separate from the survivor too.
+    for (int i = 1; i < order.size(); ++i) {
+        QList<qint64> partners;
+        Statement& pairs = q(QStringLiteral("select Card1, Card2 from KeptSeparate where Card1=@c or Card2=@c"));
+        pairs.bind(QStringLiteral("c"), order[i]);
+        while (pairs.step()) {
+            const qint64 partner = pairs.value(0).toLongLong() == order[i] ? pairs.value(1).toLongLong()
+                                                                          : pairs.value(0).toLongLong();
+            if (!order.contains(partner))
+                partners << partner;
+        }
+        for (qint64 partner : partners) {
+            const QVariantMap p{{QStringLiteral("a"), std::min(partner, d.survivor)},
+                {QStringLiteral("b"), std::max(partner, d.survivor)}};
+            if (q.scalar(QStringLiteral("select count(*) from KeptSeparate where Card1=@a and Card2=@b"), p).toLongLong() > 0)
+                continue;
+            q.run(QStringLiteral("insert into KeptSeparate (Card1, Card2) values (@a, @b)"), p);
+            q.run(QStringLiteral("insert into MergedPair (MergeId, PairIds) values (@m, @k)"),
+                {{QStringLiteral("m"), mergeId}, {QStringLiteral("k"), db.lastInsertId()}});
+        }
     }
 
     // Pictures: the chosen one goes to the survivor, every other of the group into the record.
@@ -721,19 +817,19 @@ qint64 mergeCards(Database& db, const MergePlan& plan)
             p.insert(QStringLiteral("r"), rows[i]);
             const bool taken = c == from && i == 0;
             p.insert(QStringLiteral("t"), taken ? 1 : 0);
-            db.exec(QStringLiteral("insert into MergedImage (MergeId, Taken, %1) select @m, @t, %1 from BcImage "
+            q.run(QStringLiteral("insert into MergedImage (MergeId, Taken, %1) select @m, @t, %1 from BcImage "
                                    "where ids=@r")
                         .arg(QLatin1String(kImageColumns)),
                 p);
             if (taken)
-                db.exec(QStringLiteral("update BcImage set BC_IDs=@s where ids=@r"), p);
+                q.run(QStringLiteral("update BcImage set BC_IDs=@s where ids=@r"), p);
             else
-                db.exec(QStringLiteral("delete from BcImage where ids=@r"), p);
+                q.run(QStringLiteral("delete from BcImage where ids=@r"), p);
         }
     }
 
     for (int i = 1; i < order.size(); ++i)
-        db.exec(QStringLiteral("delete from BusinessCard where Ids=@c"), {{QStringLiteral("c"), order[i]}});
+        q.run(QStringLiteral("delete from BusinessCard where Ids=@c"), {{QStringLiteral("c"), order[i]}});
     transaction.commit();
     return mergeId;
 }
@@ -775,9 +871,9 @@ QList<MergeRecordInfo> pastMerges(Database& db)
 
 namespace {
 
-std::optional<CardRow> readRecordedCard(Database& db, qint64 mergeId, int role, qint64 ids, const CardColumns& columns)
+std::optional<CardRow> readRecordedCard(Statements& q, qint64 mergeId, int role, qint64 ids, const CardColumns& columns)
 {
-    Statement st(db, QStringLiteral("select %1 from MergedCard where MergeId=@m and Role=@r and Ids=@Ids")
+    Statement& st = q(QStringLiteral("select %1 from MergedCard where MergeId=@m and Role=@r and Ids=@Ids")
                          .arg(cardColumnList(columns)));
     st.bindAll({{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("Ids"), ids}});
     if (!st.step())
@@ -785,13 +881,14 @@ std::optional<CardRow> readRecordedCard(Database& db, qint64 mergeId, int role, 
     CardRow row;
     for (int i = 0; i < st.columnCount(); ++i)
         row.values << st.value(i);
+    st.reset();
     return row;
 }
 
-void restoreCardFromRecord(Database& db, const CardColumns& columns, qint64 mergeId, int role, qint64 ids)
+void restoreCardFromRecord(Statements& q, const CardColumns& columns, qint64 mergeId, int role, qint64 ids)
 {
     const QString list = cardColumnList(columns);
-    db.exec(QStringLiteral("insert into BusinessCard (%1) select %1 from MergedCard where MergeId=@m and Role=@r and "
+    q.run(QStringLiteral("insert into BusinessCard (%1) select %1 from MergedCard where MergeId=@m and Role=@r and "
                            "Ids=@Ids")
                 .arg(list),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("Ids"), ids}});
@@ -799,15 +896,15 @@ void restoreCardFromRecord(Database& db, const CardColumns& columns, qint64 merg
 
 // Writes Lastdate as wanted, after the triggers have had their say: an update that changes it
 // does not fire the update trigger.
-void settleLastdate(Database& db, qint64 ids, const QVariant& lastdate)
+void settleLastdate(Statements& q, qint64 ids, const QVariant& lastdate)
 {
-    db.exec(QStringLiteral("update BusinessCard set Lastdate=@d where Ids=@Ids and Lastdate is not @d"),
+    q.run(QStringLiteral("update BusinessCard set Lastdate=@d where Ids=@Ids and Lastdate is not @d"),
         {{QStringLiteral("d"), lastdate}, {QStringLiteral("Ids"), ids}});
 }
 
-bool sameBlobs(Database& db, qint64 mergeId, qint64 imageIds)
+bool sameBlobs(Statements& q, qint64 mergeId, qint64 imageIds)
 {
-    return db
+    return q
                .scalar(QStringLiteral(
                            "select count(*) from BcImage b join MergedImage m on m.ids=b.ids where m.MergeId=@m and "
                            "m.Taken=1 and b.ids=@r and b.BcImage is m.BcImage and b.photo1 is m.photo1 and "
@@ -824,14 +921,15 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
 {
     const CardColumns columns(db);
     Transaction transaction(db);
-    const QVariant survivorValue = db.scalar(QStringLiteral("select Survivor from MergeRecord where Ids=@m"),
+    Statements q(db);
+    const QVariant survivorValue = q.scalar(QStringLiteral("select Survivor from MergeRecord where Ids=@m"),
         {{QStringLiteral("m"), mergeId}});
     if (!survivorValue.isValid())
         throw DbError(QStringLiteral("This merge has been taken back already."));
     const qint64 survivor = survivorValue.toLongLong();
-    const std::optional<CardRow> current = readCard(db, survivor);
+    const std::optional<CardRow> current = readCard(q, survivor);
     if (!current) {
-        const bool mergedLater = db.scalar(QStringLiteral("select count(*) from MergedCard where Role=@r and Ids=@s and "
+        const bool mergedLater = q.scalar(QStringLiteral("select count(*) from MergedCard where Role=@r and Ids=@s and "
                                                           "MergeId<>@m"),
                                        {{QStringLiteral("r"), kRoleMerged}, {QStringLiteral("s"), survivor},
                                            {QStringLiteral("m"), mergeId}})
@@ -842,8 +940,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 : QStringLiteral("The card this merge kept no longer exists: it was deleted after the merge, so the "
                                  "merge cannot be taken back."));
     }
-    const std::optional<CardRow> written = readRecordedCard(db, mergeId, kRoleWritten, survivor, columns);
-    const std::optional<CardRow> before = readRecordedCard(db, mergeId, kRoleBefore, survivor, columns);
+    const std::optional<CardRow> written = readRecordedCard(q, mergeId, kRoleWritten, survivor, columns);
+    const std::optional<CardRow> before = readRecordedCard(q, mergeId, kRoleBefore, survivor, columns);
     if (!written || !before)
         throw DbError(QStringLiteral("The record of this merge is incomplete; it cannot be taken back."));
 
@@ -868,12 +966,12 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
             takenRows.append({st.value(0).toLongLong(), st.value(1).toLongLong()});
     }
     bool pictureEdited = false;
-    const QList<qint64> survivorPictures = pictureRows(db, survivor);
+    const QList<qint64> survivorPictures = pictureRows(q, survivor);
     {
         QList<qint64> expected;
         for (const auto& [ids, owner] : takenRows) {
             expected << ids;
-            if (!sameBlobs(db, mergeId, ids))
+            if (!sameBlobs(q, mergeId, ids))
                 pictureEdited = true;
         }
         // Only a survivor that took another card's picture can tell a later change from the merge.
@@ -882,8 +980,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     }
 
     // The survivor: its row before the merge, with the later edits on it.
-    db.exec(QStringLiteral("delete from BusinessCard where Ids=@s"), {{QStringLiteral("s"), survivor}});
-    restoreCardFromRecord(db, columns, mergeId, kRoleBefore, survivor);
+    q.run(QStringLiteral("delete from BusinessCard where Ids=@s"), {{QStringLiteral("s"), survivor}});
+    restoreCardFromRecord(q, columns, mergeId, kRoleBefore, survivor);
     QVariant survivorLastdate = before->values.value(lastdateIndex);
     if (!edited.isEmpty()) {
         QVariantList restored = before->values;
@@ -910,10 +1008,10 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 params.insert(p, v);
             }
         }
-        db.exec(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
+        q.run(QStringLiteral("update BusinessCard set %1 where Ids=@Ids").arg(sets.join(QStringLiteral(", "))), params);
         survivorLastdate = current->values.value(lastdateIndex);
     }
-    settleLastdate(db, survivor, survivorLastdate);
+    settleLastdate(q, survivor, survivorLastdate);
 
     // The labels of the kept edits, in the window's field order, then the other columns.
     {
@@ -949,13 +1047,13 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
             mergedCards << st.value(0).toLongLong();
     }
     for (qint64 c : mergedCards) {
-        const std::optional<CardRow> row = readRecordedCard(db, mergeId, kRoleMerged, c, columns);
+        const std::optional<CardRow> row = readRecordedCard(q, mergeId, kRoleMerged, c, columns);
         const QVariant number = row->values.value(cardIdIndex);
         // Given away since: another card has it now (the cards of this merge do not count; nor
         // does the survivor, unless it got the number after the merge).
         bool numberTaken = false;
         if (!number.isNull()) {
-            Statement holders(db, QStringLiteral("select Ids from BusinessCard where Card_ID=@n"));
+            Statement& holders = q(QStringLiteral("select Ids from BusinessCard where Card_ID=@n"));
             holders.bind(QStringLiteral("n"), number);
             while (holders.step() && !numberTaken) {
                 const qint64 holder = holders.value(0).toLongLong();
@@ -964,19 +1062,20 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
                 else
                     numberTaken = !mergedCards.contains(holder);
             }
+            holders.reset();
         }
-        restoreCardFromRecord(db, columns, mergeId, kRoleMerged, c);
+        restoreCardFromRecord(q, columns, mergeId, kRoleMerged, c);
         if (numberTaken) {
             const int next = CardEditing::nextCardNumber(db);
-            db.exec(QStringLiteral("update BusinessCard set Card_ID=@n where Ids=@c"),
+            q.run(QStringLiteral("update BusinessCard set Card_ID=@n where Ids=@c"),
                 {{QStringLiteral("n"), next}, {QStringLiteral("c"), c}});
             outcome.renumbered.append({c, number.toLongLong(), qint64(next)});
         }
-        settleLastdate(db, c, row->values.value(lastdateIndex));
+        settleLastdate(q, c, row->values.value(lastdateIndex));
     }
 
     // Notes that are still on the survivor go back to their cards.
-    db.exec(QStringLiteral("update ActiveList set CustId=(select n.CustId from MergedNote n where n.MergeId=@m and "
+    q.run(QStringLiteral("update ActiveList set CustId=(select n.CustId from MergedNote n where n.MergeId=@m and "
                            "n.NoteIds=ActiveList.ids) where CustId=@s and ids in (select NoteIds from MergedNote where "
                            "MergeId=@m)"),
         {{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), survivor}});
@@ -984,22 +1083,22 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     // Pictures back to their cards.
     for (const auto& [ids, owner] : takenRows) {
         const bool untouched = !pictureEdited
-            && db.scalar(QStringLiteral("select count(*) from BcImage where ids=@r and BC_IDs=@s"),
+            && q.scalar(QStringLiteral("select count(*) from BcImage where ids=@r and BC_IDs=@s"),
                      {{QStringLiteral("r"), ids}, {QStringLiteral("s"), survivor}})
                     .toLongLong()
                 > 0;
         if (untouched) {
-            db.exec(QStringLiteral("update BcImage set BC_IDs=@o where ids=@r"),
+            q.run(QStringLiteral("update BcImage set BC_IDs=@o where ids=@r"),
                 {{QStringLiteral("o"), owner}, {QStringLiteral("r"), ids}});
             continue;
         }
         // Changed or gone since: the survivor keeps what it has now, the card its picture
         // gets the merge's copy (under a new id when the old one is still in use).
-        const bool idFree = db.scalar(QStringLiteral("select count(*) from BcImage where ids=@r"), {{QStringLiteral("r"), ids}})
+        const bool idFree = q.scalar(QStringLiteral("select count(*) from BcImage where ids=@r"), {{QStringLiteral("r"), ids}})
                                 .toLongLong()
             == 0;
         const QString columnsNoId = QStringLiteral("BC_IDs, BcImage, photo1, photo2, photo3, photo4, photo5");
-        db.exec(QStringLiteral("insert into BcImage (%1) select %2 from MergedImage where MergeId=@m and Taken=1 and ids=@r")
+        q.run(QStringLiteral("insert into BcImage (%1) select %2 from MergedImage where MergeId=@m and Taken=1 and ids=@r")
                     .arg(idFree ? QLatin1String(kImageColumns) : columnsNoId,
                         idFree ? QLatin1String(kImageColumns) : columnsNoId),
             {{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), ids}});
@@ -1008,23 +1107,25 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId)
     // only when it has another picture now (a card has one).
     {
         QVariantMap p{{QStringLiteral("m"), mergeId}, {QStringLiteral("s"), survivor}};
-        const bool survivorHasPicture = !pictureRows(db, survivor).isEmpty();
-        db.exec(QStringLiteral("insert into BcImage (%1) select %1 from MergedImage where MergeId=@m and Taken=0%2 "
+        const bool survivorHasPicture = !pictureRows(q, survivor).isEmpty();
+        q.run(QStringLiteral("insert into BcImage (%1) select %1 from MergedImage where MergeId=@m and Taken=0%2 "
                                "order by ids")
                     .arg(QLatin1String(kImageColumns),
                         survivorHasPicture ? QStringLiteral(" and BC_IDs<>@s") : QString()),
             survivorHasPicture ? p : QVariantMap{{QStringLiteral("m"), mergeId}});
         if (survivorHasPicture
-            && db.scalar(QStringLiteral("select count(*) from MergedImage where MergeId=@m and Taken=0 and BC_IDs=@s"), p)
+            && q.scalar(QStringLiteral("select count(*) from MergedImage where MergeId=@m and Taken=0 and BC_IDs=@s"), p)
                     .toLongLong()
                 > 0
             && !outcome.keptLaterEdits.contains(kPicture))
             outcome.keptLaterEdits << kPicture;
     }
 
-    for (const char* table : {"MergedCard", "MergedNote", "MergedImage"})
-        db.exec(QStringLiteral("delete from %1 where MergeId=@m").arg(QLatin1String(table)), {{QStringLiteral("m"), mergeId}});
-    db.exec(QStringLiteral("delete from MergeRecord where Ids=@m"), {{QStringLiteral("m"), mergeId}});
+    q.run(QStringLiteral("delete from KeptSeparate where Ids in (select PairIds from MergedPair where MergeId=@m)"),
+        {{QStringLiteral("m"), mergeId}});
+    for (const char* table : {"MergedCard", "MergedNote", "MergedImage", "MergedPair"})
+        q.run(QStringLiteral("delete from %1 where MergeId=@m").arg(QLatin1String(table)), {{QStringLiteral("m"), mergeId}});
+    q.run(QStringLiteral("delete from MergeRecord where Ids=@m"), {{QStringLiteral("m"), mergeId}});
     transaction.commit();
     return outcome;
 }
@@ -1184,92 +1285,100 @@ std::optional<QList<MergeGroup>> findMergeGroups(
     if (!links)
         return std::nullopt;
 
-    QHash<qint64, int> indexOf;
-    QList<qint64> cardOf;
-    auto indexFor = [&](qint64 ids) {
-        const auto it = indexOf.constFind(ids);
-        if (it != indexOf.constEnd())
-            return *it;
-        const int i = int(cardOf.size());
-        indexOf.insert(ids, i);
-        cardOf << ids;
-        return i;
+    // The linked cards, ascending, and each link as two positions among them.
+    std::vector<qint64> cardOf;
+    cardOf.reserve(size_t(links->size()) * 2);
+    for (const DuplicateLink& link : *links) {
+        cardOf.push_back(link.first);
+        cardOf.push_back(link.second);
+    }
+    std::sort(cardOf.begin(), cardOf.end());
+    cardOf.erase(std::unique(cardOf.begin(), cardOf.end()), cardOf.end());
+    auto indexOf = [&](qint64 ids) {
+        const auto it = std::lower_bound(cardOf.begin(), cardOf.end(), ids);
+        return it != cardOf.end() && *it == ids ? int(it - cardOf.begin()) : -1;
     };
+    const int n = int(cardOf.size());
+    UnionFind sets(n);
     std::vector<std::pair<int, int>> linkIndexes;
     linkIndexes.reserve(size_t(links->size()));
-    for (const DuplicateLink& link : *links)
-        linkIndexes.push_back({indexFor(link.first), indexFor(link.second)});
-    UnionFind sets(int(cardOf.size()));
-    for (const auto& [a, b] : linkIndexes)
-        sets.unite(a, b);
+    for (const DuplicateLink& link : *links) {
+        linkIndexes.push_back({indexOf(link.first), indexOf(link.second)});
+        sets.unite(linkIndexes.back().first, linkIndexes.back().second);
+    }
 
-    QHash<int, Component> byRoot;
-    for (int i = 0; i < int(cardOf.size()); ++i)
-        byRoot[sets.find(i)].cards << cardOf[i];
+    // Components by their root; cards come in ascending order.
+    std::vector<int> componentOf(size_t(n), -1);
+    QList<Component> found;
+    for (int i = 0; i < n; ++i) {
+        const int root = sets.find(i);
+        if (componentOf[size_t(root)] < 0) {
+            componentOf[size_t(root)] = int(found.size());
+            found.append(Component{});
+        }
+        found[componentOf[size_t(root)]].cards << cardOf[size_t(i)];
+    }
     for (int i = 0; i < int(links->size()); ++i)
-        byRoot[sets.find(linkIndexes[size_t(i)].first)].fields |= (*links)[i].fields;
+        found[componentOf[size_t(sets.find(linkIndexes[size_t(i)].first))]].fields |= (*links)[i].fields;
 
     // Kept-separate pairs inside one component take it apart again.
     QSet<QPair<qint64, qint64>> kept;
     QSet<int> toSplit;
     for (const auto& pair : keptSeparatePairs(db)) {
-        const auto a = indexOf.constFind(pair.first), b = indexOf.constFind(pair.second);
-        if (a == indexOf.constEnd() || b == indexOf.constEnd())
-            continue;
-        const int root = sets.find(*a);
-        if (root != sets.find(*b))
+        const int a = indexOf(pair.first), b = indexOf(pair.second);
+        if (a < 0 || b < 0 || sets.find(a) != sets.find(b))
             continue;
         kept.insert(pair);
-        toSplit.insert(root);
+        toSplit.insert(componentOf[size_t(sets.find(a))]);
     }
     QList<Component> components;
-    for (auto it = byRoot.cbegin(); it != byRoot.cend(); ++it) {
-        if (toSplit.contains(it.key()))
-            components << splitComponent(db, *it, chosen, useAnd, kept);
-        else if (it->cards.size() >= 2)
-            components << *it;
+    for (int c = 0; c < int(found.size()); ++c) {
+        if (toSplit.contains(c))
+            components << splitComponent(db, found[c], chosen, useAnd, kept);
+        else if (found[c].cards.size() >= 2)
+            components << found[c];
     }
 
     // Ordered by their smallest card number.
-    QHash<qint64, qint64> number;
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    std::vector<qint64> number(size_t(n), kNone);
     {
         qsizetype grouped = 0;
         for (const Component& c : components)
             grouped += c.cards.size();
-        if (grouped > 5000) {
+        if (grouped > 2000) {
             Statement st(db, QStringLiteral("select Ids, Card_ID from BusinessCard"));
-            while (st.step())
-                number.insert(st.value(0).toLongLong(),
-                    st.value(1).isNull() ? std::numeric_limits<qint64>::max() : st.value(1).toLongLong());
+            sqlite3_stmt* h = st.handle();
+            while (st.step()) {
+                const int i = indexOf(sqlite3_column_int64(h, 0));
+                if (i >= 0 && sqlite3_column_type(h, 1) != SQLITE_NULL)
+                    number[size_t(i)] = sqlite3_column_int64(h, 1);
+            }
         } else {
             Statement st(db, QStringLiteral("select Card_ID from BusinessCard where Ids=@Ids"));
             for (const Component& c : components)
                 for (qint64 ids : c.cards) {
                     st.reset();
                     st.bind(QStringLiteral("Ids"), ids);
-                    number.insert(ids,
-                        st.step() && !st.value(0).isNull() ? st.value(0).toLongLong() : std::numeric_limits<qint64>::max());
+                    if (st.step() && !st.value(0).isNull())
+                        number[size_t(indexOf(ids))] = st.value(0).toLongLong();
                 }
         }
     }
-    QList<MergeGroup> groups;
-    QList<std::pair<qint64, qint64>> sortKeys;
-    for (Component& c : components) {
-        std::sort(c.cards.begin(), c.cards.end());
-        qint64 smallest = std::numeric_limits<qint64>::max();
-        for (qint64 ids : c.cards)
-            smallest = std::min(smallest, number.value(ids, std::numeric_limits<qint64>::max()));
-        groups << MergeGroup{c.cards, fieldsOf(c.fields, chosen)};
-        sortKeys << std::pair{smallest, c.cards.first()};
+    QList<std::pair<std::pair<qint64, qint64>, int>> order;
+    for (int c = 0; c < int(components.size()); ++c) {
+        std::sort(components[c].cards.begin(), components[c].cards.end());
+        qint64 smallest = kNone;
+        for (qint64 ids : components[c].cards)
+            smallest = std::min(smallest, number[size_t(indexOf(ids))]);
+        order.append({{smallest, components[c].cards.first()}, c});
     }
-    QList<int> order(groups.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[a] < sortKeys[b]; });
-    QList<MergeGroup> sorted;
-    sorted.reserve(groups.size());
-    for (int i : order)
-        sorted << groups[i];
-    return sorted;
+    std::sort(order.begin(), order.end());
+    QList<MergeGroup> groups;
+    groups.reserve(order.size());
+    for (const auto& entry : order)
+        groups << MergeGroup{components[entry.second].cards, fieldsOf(components[entry.second].fields, chosen)};
+    return groups;
 }
 
 } // namespace vlm

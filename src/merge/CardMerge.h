@@ -152,7 +152,8 @@ UndoOutcome undoMerge(Database& db, qint64 mergeId);
 // ---------------------------------------------------------------------------------------------
 // Kept separate
 
-// Marks every pair of these cards as different people: no merge group links them again.
+// Marks every pair of these cards as different people: no merge group links them again. A
+// merge passes the marks of the cards merged away on to the survivor (its undo takes them back).
 void keepSeparate(Database& db, const QList<qint64>& cards);
 // Removes the marks between every pair of these cards.
 void removeKeepSeparate(Database& db, const QList<qint64>& cards);

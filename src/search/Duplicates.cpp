@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // How the fast check finds the same cards as the SQL condition.
@@ -802,22 +803,72 @@ void markCardsWithDoubleInAllFields(const CardTable& cards, std::vector<char>& l
 // ---------------------------------------------------------------------------------------------
 // Links: enough pairs to connect every card with those the check pairs it with
 
+// Collects the links and keeps which cards they connect so far.
 class LinkCollector {
 public:
     LinkCollector(const CardTable& cards, QList<DuplicateLink>& out)
         : m_cards(cards)
         , m_out(out)
+        , m_parent(size_t(cards.size()))
     {
+        for (size_t i = 0; i < m_parent.size(); ++i)
+            m_parent[i] = int(i);
     }
     void link(int a, int b, quint32 fields)
     {
         m_out.append({m_cards.ids[size_t(a)], m_cards.ids[size_t(b)], fields});
+        a = root(a);
+        b = root(b);
+        if (a != b)
+            m_parent[size_t(std::max(a, b))] = std::min(a, b);
+    }
+    int root(int card)
+    {
+        while (m_parent[size_t(card)] != card) {
+            m_parent[size_t(card)] = m_parent[size_t(m_parent[size_t(card)])];
+            card = m_parent[size_t(card)];
+        }
+        return card;
+    }
+    // Every card with a value in the column is connected with every other already.
+    bool allConnected(const LoadedColumn& column)
+    {
+        int first = -1;
+        for (int c = 0; c < m_cards.size(); ++c) {
+            if (column.isNull(c))
+                continue;
+            if (first < 0)
+                first = root(c);
+            else if (root(c) != first)
+                return false;
+        }
+        return true;
     }
 
 private:
     const CardTable& m_cards;
     QList<DuplicateLink>& m_out;
+    std::vector<int> m_parent;
 };
+
+// For a field whose cards are connected already: one link through it, when two cards share a
+// value, so that their group still names the field. False when no value is shared (the field
+// may still pair cards by containment; the caller then links it in full).
+bool linkOneSharedValue(const LoadedColumn& column, int cardCount, quint32 bit, LinkCollector& links)
+{
+    std::unordered_map<Bytes, int> firstCard;
+    firstCard.reserve(size_t(cardCount));
+    for (int c = 0; c < cardCount; ++c) {
+        if (column.isNull(c))
+            continue;
+        const auto [it, added] = firstCard.emplace(column.value(c), c);
+        if (!added) {
+            links.link(it->second, c, bit);
+            return true;
+        }
+    }
+    return false;
+}
 
 // OR: per field, the cards sharing a value form a chain, and one card of each value is linked
 // with one card of every value inside it.
@@ -997,8 +1048,18 @@ std::optional<QList<DuplicateLink>> findDuplicateLinks(
                 bits |= duplicateFieldBit(f);
             linkCardsByAllFields(cards, bits, links, reporter);
         } else {
-            for (int c = 0; c < int(chosen.size()); ++c)
-                linkCardsByOneField(cards.columns[size_t(c)], cards.size(), duplicateFieldBit(chosen[c]), links, reporter);
+            for (int c = 0; c < int(chosen.size()); ++c) {
+                const LoadedColumn& column = cards.columns[size_t(c)];
+                const quint32 bit = duplicateFieldBit(chosen[c]);
+                // A field can add no connection when its cards are connected already: one link
+                // then only tells that the field pairs them.
+                if (c > 0 && links.allConnected(column) && linkOneSharedValue(column, cards.size(), bit, links)) {
+                    for (int stage = 0; stage < 3; ++stage)
+                        reporter.completeStage();
+                    continue;
+                }
+                linkCardsByOneField(column, cards.size(), bit, links, reporter);
+            }
         }
         reporter.finish();
         return out;

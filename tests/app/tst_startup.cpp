@@ -273,6 +273,9 @@ void TestStartup::startUpCases()
         Database db;
         db.open(dbFile, key);
         db.execScript("DROP INDEX BusinessCard_List; DROP INDEX BusinessCard_Birthday;");
+        // A file from before merging: no merge records, no kept-separate pairs.
+        db.execScript("DROP TABLE MergeRecord; DROP TABLE MergedCard; DROP TABLE MergedNote; DROP TABLE MergedImage; "
+                      "DROP TABLE MergedPair; DROP TABLE KeptSeparate;");
     } else if (setup == "deploy binary") {
         static const char bytes[] = "[Deployment]\nDatabasePassword=\xff\xfe\xfd\x80\n";
         writeFile(folder + "/deploy.ini", QByteArray(bytes, sizeof bytes - 1));
@@ -295,6 +298,8 @@ void TestStartup::startUpCases()
         QCOMPARE(db.scalar("select count(*) from sqlite_master where type='index' and name in "
                            "('BusinessCard_List', 'BusinessCard_Birthday')").toInt(), 2);
         QCOMPARE(db.scalar("select count(*) from BusinessCard").toInt(), 300);
+        QCOMPARE(db.scalar("select count(*) from sqlite_master where type='table' and name in ('MergeRecord', "
+                           "'MergedCard', 'MergedNote', 'MergedImage', 'MergedPair', 'KeptSeparate')").toInt(), 6);
     }
 }
 
