@@ -220,6 +220,29 @@ private Q_SLOTS:
         QVERIFY(cardExists(a2));
     }
 
+    // Every card's picture shows "Yes": the drop-down names whose picture the kept card takes,
+    // and looking at the choices leaves the plan as it was.
+    void choosingThePictureByItsCard()
+    {
+        for (qint64 card : {a1, a2})
+            db().exec(QStringLiteral("insert into BcImage (BC_IDs, BcImage) values (@c, x'ffd8ffd9')"), {{"c", card}});
+        auto w = openWindow();
+        QVERIFY(w);
+        showGroupOf(*w, a1);
+        QCOMPARE(w->currentPlan()->pictureFrom(), a1);
+        QCOMPARE(w->mergedText(QStringLiteral("Picture")), QStringLiteral("Yes"));
+        QComboBox* box = w->choiceBox(QStringLiteral("Picture"));
+        QVERIFY(box);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentText(), QStringLiteral("Picture of 1 Anna Lindqvist"));
+        w->Grid_Fields->setFocus();
+        w->Grid_Fields->setCurrentCell(w->rowOfField(QStringLiteral("Picture")), w->columnOfCard(a2));
+        QTest::keyClick(w->Grid_Fields, Qt::Key_Space);
+        QCOMPARE(box->currentText(), QStringLiteral("Picture of 2 Anna Lindqvist"));
+        QCOMPARE(w->currentPlan()->pictureFrom(), a2);
+        QCOMPARE(w->mergedText(QStringLiteral("Picture")), QStringLiteral("Yes, from 2 Anna Lindqvist"));
+    }
+
     void mergeWritesAndShowsTheNextGroup()
     {
         auto w = openWindow();
