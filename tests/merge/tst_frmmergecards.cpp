@@ -320,10 +320,9 @@ private Q_SLOTS:
         auto w = openWindow();
         QVERIFY(w);
         showGroupOf(*w, a1);
-        const int index = w->Cb_Survivor->findData(a2);
+        QCOMPARE(w->Cb_Survivor->findData(a2), w->Cb_Survivor->currentIndex() + 1);
         w->Cb_Survivor->setFocus();
-        w->Cb_Survivor->setCurrentIndex(index);
-        emit w->Cb_Survivor->activated(index);
+        QTest::keyClick(w->Cb_Survivor, Qt::Key_Down);
         QCOMPARE(w->currentPlan()->survivor(), a2);
         QCOMPARE(w->mergedText(QStringLiteral("CompanyName0")), QStringLiteral("Nordwave AB"));
         QVERIFY(w->Grid_Fields->horizontalHeaderItem(w->columnOfCard(a2))->text().endsWith(QStringLiteral("(kept)")));
