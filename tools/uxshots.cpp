@@ -176,6 +176,12 @@ int main(int argc, char** argv)
             merge->show();
             merge->PG_Merge->setCurrentWidget(merge->Tab_PastMerges);
             save(merge, QStringLiteral("merge_cards_past"));
+            keepSeparate(session.db(), groups.last().cards);
+            merge->close();
+            merge = new TFrm_MergeCards(&main);
+            merge->show();
+            merge->PG_Merge->setCurrentWidget(merge->Tab_KeptSeparate);
+            save(merge, QStringLiteral("merge_cards_kept_separate"));
         }
         merge->close();
     }
