@@ -11,6 +11,7 @@
 #include "cards/ui/FrmImgView.h"
 #include "foundation/Services.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "merge/ui/FrmMergeCards.h"
 #include "search/ui/FrmFind.h"
 #include "search/ui/FrmTautology.h"
 
@@ -91,6 +92,22 @@ int main(int argc, char** argv)
             card.address = QStringLiteral("%1 Harbour Street, Portsmouth").arg(card.id);
             session.addCard(card);
         }
+        // Doubles for the merge window: the same people written down again elsewhere.
+        ShotCard anna{41, QStringLiteral("Anna"), QStringLiteral("Lindqvist1"), QStringLiteral("Nordwave AB"),
+                      QStringLiteral("Annie"), QStringLiteral("anna.lindqvist@nordwave.se"),
+                      QStringLiteral("+44 20 7946 0999"), QStringLiteral("Box 12, Portsmouth"), QStringLiteral("PO1 2AB"),
+                      QStringLiteral("www.nordwave.se"), QDate(1984, 3, 9)};
+        session.addCard(anna);
+        anna.id = 42;
+        anna.company = QStringLiteral("Nordwave");
+        anna.email = QStringLiteral("anna@example.org");
+        anna.tel = QStringLiteral("+44 20 7946 0001");
+        anna.website.clear();
+        anna.birthday = {};
+        session.addCard(anna);
+        ShotCard ben{43, QStringLiteral("Ben"), QStringLiteral("Okafor1"), QStringLiteral("Brightpath Ltd"), {},
+                     QStringLiteral("ben.okafor@brightpath.co.uk"), QStringLiteral("020 7946 0002"), {}, {}, {}, {}};
+        session.addCard(ben);
     }
     const QString prefix = empty ? QStringLiteral("empty_") : QString();
 
@@ -133,5 +150,40 @@ int main(int argc, char** argv)
         Services::prompts().saveFileName(QStringLiteral("Export DB Records to ..."), QDir::homePath(),
                                          QStringLiteral("Excel File (*.xls)"), QStringLiteral("xls"));
     });
+    {
+        // The groups a check by name finds among the doubles added above (the made-up cards carry
+        // no search keys, so they are named here).
+        const auto idsOf = [&](std::initializer_list<int> numbers) {
+            QList<qint64> ids;
+            for (int n : numbers)
+                ids << session.db()
+                           .scalar(QStringLiteral("select Ids from BusinessCard where Card_ID=@n"), {{QStringLiteral("n"), n}})
+                           .toLongLong();
+            return ids;
+        };
+        QList<MergeGroup> groups;
+        if (!empty)
+            groups = {MergeGroup{idsOf({1, 41, 42}), {DuplicateField::Name, DuplicateField::Email}},
+                      MergeGroup{idsOf({2, 43}), {DuplicateField::Name}}};
+        auto* merge = new TFrm_MergeCards(&main);
+        merge->setGroups(groups);
+        merge->show();
+        save(merge, prefix + QStringLiteral("merge_cards"));
+        if (!empty && merge->currentPlan()) {
+            mergeCards(session.db(), *merge->currentPlan());
+            merge->close();
+            merge = new TFrm_MergeCards(&main);
+            merge->show();
+            merge->PG_Merge->setCurrentWidget(merge->Tab_PastMerges);
+            save(merge, QStringLiteral("merge_cards_past"));
+            keepSeparate(session.db(), groups.last().cards);
+            merge->close();
+            merge = new TFrm_MergeCards(&main);
+            merge->show();
+            merge->PG_Merge->setCurrentWidget(merge->Tab_KeptSeparate);
+            save(merge, QStringLiteral("merge_cards_kept_separate"));
+        }
+        merge->close();
+    }
     return g_ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "reports/ui/FrmReportDesignerPageSetup.h"
 #include "reports/ui/FrmReportPreview.h"
 #include "mainwindow/ui/FrmMain.h"
+#include "merge/ui/FrmMergeCards.h"
 #include "notes/ui/FrmActiveList.h"
 #include "notes/ui/FrmAlertManage.h"
 #include "notes/ui/FrmAlertWindow.h"
@@ -37,6 +38,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -99,7 +101,8 @@ bool takesInput(const QWidget* w)
 }
 
 // What keeps the window from being driven by the keyboard, one line a fault.
-QStringList keyboardFaults(QWidget* window)
+// With withMenuBar the titles of the window's menu bar count among its access keys.
+QStringList keyboardFaults(QWidget* window, bool withMenuBar = false)
 {
     QStringList faults;
     QHash<QChar, QStringList> keys;
@@ -126,6 +129,15 @@ QStringList keyboardFaults(QWidget* window)
                 keyOf(w, box->title());
             continue;
         }
+        // The menu bar's titles share the window's access keys: Alt opens the menu.
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            if (!withMenuBar)
+                continue;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && a->isEnabled())
+                    keyOf(w, a->text());
+            continue;
+        }
         if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabEnabled(i) && tabs->isTabVisible(i))
@@ -145,6 +157,22 @@ QStringList keyboardFaults(QWidget* window)
         if (it.value().size() > 1)
             faults << QStringLiteral("access key %1 used by %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
     return faults;
+}
+
+// The merge window over one group of two cards whose companies differ, so that its grid holds a
+// drop-down.
+QWidget* mergeWindowWithAGroup()
+{
+    QList<qint64> ids;
+    for (const char* company : {"Nordwave", "Nordwave AB"}) {
+        conn().exec(QStringLiteral("insert into BusinessCard (Card_ID, Firstname, LastName, CompanyName0, Pid, RecState) "
+                                   "values (@n, 'Anna', 'Lindqvist', @c, 1, 0)"),
+                    {{QStringLiteral("n"), 10 + ids.size()}, {QStringLiteral("c"), QString::fromLatin1(company)}});
+        ids << conn().lastInsertId();
+    }
+    auto* w = new TFrm_MergeCards;
+    w->setGroups({MergeGroup{ids, {DuplicateField::Name}}});
+    return w;
 }
 
 // The windows the list of changed access keys names, by class.
@@ -237,6 +265,8 @@ private slots:
         QTest::newRow("image viewer") << Factory([] { return new TFrm_ImgView; }) << false;
         QTest::newRow("search") << Factory([] { return new TFrm_Find; }) << true;
         QTest::newRow("duplicate check") << Factory([] { return new TFrm_Tautology; }) << true;
+        QTest::newRow("merge cards") << Factory([] { return mergeWindowWithAGroup(); }) << true;
+        QTest::newRow("merge cards, no group") << Factory([] { return new TFrm_MergeCards; }) << true;
         QTest::newRow("contact notes") << Factory([] { return new TFrm_ActiveList; }) << true;
         QTest::newRow("reminders") << Factory([] { return new TFrm_AlertManage; }) << true;
         QTest::newRow("birthday reminder") << Factory([] { return new TFrm_BornReminder; }) << true;
@@ -259,6 +289,17 @@ private slots:
             << Factory([] { return new TFrm_BackupKey(QStringLiteral("cards.vlm"), [](const QString&) { return false; }); })
             << true;
     }
+    // Alt with a letter opens a menu of the menu bar only where no control of the window has
+    // that access key.
+    void menuBarKeysAreTheWindowsOwn()
+    {
+        TFrm_Main window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList faults = keyboardFaults(&window, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
     // Each access key that differs from the design is listed in docs/ARCHITECTURE.md, and the
     // window shows the caption as listed there.
     void changedAccessKeysAreListed()

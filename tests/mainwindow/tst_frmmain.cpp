@@ -287,14 +287,16 @@ private Q_SLOTS:
         QTest::newRow("PoP_BCList") << "PoP_BCList"
             << "AddNewBusinessCard1=Add a New Business Card|"
                "AddasameasNewBusinessCard1=Add a  New Business Card  in  same Company|-|"
-               "EditRecord1=Open Record|-|DeleteRecord1=Delete Record|-|Send1=Send Email 1|"
+               "EditRecord1=Open Record|-|DeleteRecord1=Delete Record|MergeCards1=Merge Duplicate Cards...|-|"
+               "Send1=Send Email 1|"
                "SendEmail2=Send Email 2|-|VisitWebsite1=Visit Website|-|"
                "AddContactMemo1=Add New Contact Notes";
         QTest::newRow("MainMenu1") << "MainMenu1"
-            << "File1=&File|Option1=Option|Tools1=&Tools|Help1=&Help";
+            << "File1=&File|Edit1=Ed&it|Option1=Option|Tools1=&Tools|Help1=&Help";
         QTest::newRow("File1") << "File1"
             << "Exportto1=Export to ...|Importfrom1=Import from ...|-|Initialize1=Initialize Database|"
                "DatabaseRestore1=Database Backup/Restore|-|Exit1=E&xit";
+        QTest::newRow("Edit1") << "Edit1" << "UndoMerge1=Undo Merge";
         QTest::newRow("Exportto1") << "Exportto1"
             << "ExcelFile2=Excel File|TextFile2=Txt File|HtmlFile2=HTML File|VCardFile2=vCard File|"
                "VCard3File2=vCard File (3.0, older phones)";
@@ -304,7 +306,7 @@ private Q_SLOTS:
                "Importancelevel1=Modify Importance level|ModefyInfoFromType1=Modify Info From Type|"
                "ModifyActionType1=Modify Action Type";
         QTest::newRow("Tools1") << "Tools1"
-            << "CardType1=Search ...|-|CheckTautology1=Check Repetition|-|"
+            << "CardType1=Search ...|-|CheckTautology1=Check Repetition|MergeCards1=Merge Duplicate Cards...|-|"
                "BusinessCardPrintFormatSetup1=Report Design (Business Card Info )|"
                "NO71=Report Design (Envelope(Air Mail 1#))|LABEL12=Report Design (LABEL 1#)";
         QTest::newRow("Help1") << "Help1"
@@ -329,14 +331,14 @@ private Q_SLOTS:
         for (const char* popup : {"Pop_MnuNewCard", "Pop_RecDelete", "pop_BtnExport", "Pop_Print",
                                   "PoP_View", "PoP_BCList"})
             all += leafActions(child<QMenu>(w, QString::fromUtf8(popup))->actions());
-        QCOMPARE(all.size(), 54);
+        QCOMPARE(all.size(), 57); // "Merge Duplicate Cards..." is one command in two menus
         QStringList enabled;
         for (QAction* a : all) {
             if (a->isEnabled())
                 enabled << a->objectName();
         }
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "BusinessCardPrintFormatSetup1", "CardType1", "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "FieldC1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "LABEL12", "ModefyInfoFromType1", "ModifyActionType1", "NO71", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "View61", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
+        QCOMPARE(enabled, QStringList({"About1", "AddContactMemo1", "AddNewBusinessCard1", "AddanewCard1", "AddasameCompanyCard1", "AddasameasNewBusinessCard1", "BusinessCardPrintFormatSetup1", "CardType1", "CheckTautology1", "ContactSupport1", "DatabaseRestore1", "DeleteRecord1", "EXCELFile1", "EditRecord1", "Enveinop1", "EnvelopeNo71", "Excel1", "ExcelFile2", "Exit1", "FieldC1", "HTMLFile1", "Help2", "Homepage1", "HtmlFile2", "Importancelevel1", "Initialize1", "LABEL12", "MergeCards1", "MergeCards1", "ModefyInfoFromType1", "ModifyActionType1", "NO71", "Outlook1", "PMNU_ClearTrash", "PMNU_DelAllRec", "PMNU_DelCurRec", "PMNU_DelSelRec", "PrintBusinessCard1", "Send1", "SendEmail2", "SendFeedback1", "TextFile1", "TextFile2", "UndoMerge1", "VCard3File1", "VCard3File2", "VCardFile1", "VCardFile2", "View11", "View21", "View31", "View41", "View51", "View61", "ViewBusinessCard1", "VisitWebsite1", "itleType1"}));
     }
 
     void cardListFilterFieldsPairUp()

@@ -95,6 +95,7 @@ TFrm_Main::TFrm_Main(QWidget* parent)
     connectAdminCommands();
     connectInterchangeCommands();
     connectPasswordCommands();
+    connectMergeCommands();
     keepSubmenusInStep(MainMenu1);
 
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -283,6 +284,11 @@ void TFrm_Main::createMainMenu()
     exitItem->setEnabled(true);
     connect(exitItem, &QAction::triggered, this, &TFrm_Main::Exit1Click);
 
+    // Alt+E is the category tree's "&Edit" button.
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("Ed&it"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    addItem(edit, "UndoMerge1", "Undo Merge");
+
     QMenu* option = MainMenu1->addMenu(QStringLiteral("Option"));
     option->setObjectName(QStringLiteral("Option1"));
     addItem(option, "FieldC1", "Set/Unset Password");
@@ -299,6 +305,8 @@ void TFrm_Main::createMainMenu()
     tools->addSeparator();
     connect(addItem(tools, "CheckTautology1", "Check Repetition"), &QAction::triggered, this,
             &TFrm_Main::CheckTautology1Click);
+    // One command, also in the card list's pop-up menu.
+    addItem(tools, "MergeCards1", "Merge Duplicate Cards...");
     tools->addSeparator();
     addItem(tools, "BusinessCardPrintFormatSetup1", "Report Design (Business Card Info )");
     addItem(tools, "NO71", "Report Design (Envelope(Air Mail 1#))");
@@ -326,6 +334,7 @@ void TFrm_Main::createCardListMenu()
     addItem(PoP_BCList, "EditRecord1", "Open Record");
     PoP_BCList->addSeparator();
     addItem(PoP_BCList, "DeleteRecord1", "Delete Record");
+    PoP_BCList->addAction(findChild<QAction*>(QStringLiteral("MergeCards1")));
     PoP_BCList->addSeparator();
     addItem(PoP_BCList, "Send1", "Send Email 1");
     addItem(PoP_BCList, "SendEmail2", "Send Email 2");
@@ -705,6 +714,7 @@ void TFrm_Main::applyReadOnly()
         "PMNU_DelCurRec", "PMNU_DelSelRec", "PMNU_DelAllRec", "PMNU_ClearTrash", "Outlook1", "Excel1",
         "Initialize1", "FieldC1", "itleType1", "Importancelevel1", "ModefyInfoFromType1", "ModifyActionType1",
         "AddNewBusinessCard1", "AddasameasNewBusinessCard1", "DeleteRecord1", "AddContactMemo1",
+        "MergeCards1", "UndoMerge1",
         "Btn_NewNode", "Btn_NewChildNode", "Btn_EditNode", "Btn_DelNode", "Btn_Reminder"};
     for (const char* name : changing) {
         const QString n = QString::fromLatin1(name);

@@ -208,6 +208,10 @@ public Q_SLOTS:
 
     void Tbn_SearchClick();
     void Btn_RepetitionClick();
+    // Merging duplicate cards (FrmMainMerge.cpp): the merge window over the selected cards or the
+    // groups of the last duplicate check, and taking the newest merge back.
+    void MergeCards1Click();
+    void UndoMerge1Click();
     void Tree_CtypeChange(int id, const QString& caption);
     void Tree_CtypeDragDrop(int targetId);
     void Grid_BCListDBBandedTableView1StartDrag(const QList<qint64>& ids);
@@ -335,6 +339,10 @@ private:
     // card was deleted for good.
     bool deleteOrTrash(qint64 ids, const QVariant& recState, int trashId);
     QVariant recStateOf(qint64 ids) const;
+    // Merge wiring (FrmMainMerge.cpp)
+    void connectMergeCommands();
+    // After cards were merged or a merge was taken back: the list, its counts and the notes.
+    void refreshAfterMerge();
     // Lookup lists and initialisation wiring (FrmMainAdmin.cpp)
     void connectAdminCommands();
     // Notes and reminders wiring (FrmMainNotes.cpp)

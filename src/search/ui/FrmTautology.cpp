@@ -245,6 +245,7 @@ void TFrm_Tautology::BitBtn5Click()
     pubWhere = duplicateListCondition(conn(), *found);
     m_handedFields = fields;
     m_handedAnd = useAnd;
+    m_handedOnce = true;
     oKflag = true;
     close();
 }
@@ -260,6 +261,15 @@ void TFrm_Tautology::BitBtn6Click()
 std::optional<QList<qint64>> TFrm_Tautology::findWithProgress(const DuplicateFields& fields, bool useAnd)
 {
     return findDuplicatesWithProgress(this, fields, useAnd, progressDelayMs);
+}
+
+bool TFrm_Tautology::lastCheck(DuplicateFields* fields, bool* useAnd) const
+{
+    if (!m_handedOnce)
+        return false;
+    *fields = m_handedFields;
+    *useAnd = m_handedAnd;
+    return true;
 }
 
 CardQuery TFrm_Tautology::pubQuery() const

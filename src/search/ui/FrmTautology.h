@@ -53,6 +53,8 @@ public:
 
     // The entries of "Condition Field", top to bottom.
     QStringList conditionEntries() const;
+    // The fields and linker (true: AND) of the last check left with "OK"; false before the first.
+    bool lastCheck(DuplicateFields* fields, bool* useAnd) const;
 
 public Q_SLOTS:
     void Btn_AddOneClick();
@@ -78,6 +80,7 @@ private:
 
     DuplicateFields m_handedFields; // what the last OK checked
     bool m_handedAnd = false;
+    bool m_handedOnce = false;
 };
 
 // Runs the duplicate check with a progress window over parent that appears after delayMs and
