@@ -174,6 +174,30 @@ private Q_SLOTS:
         QVERIFY(w->rowOfField(QStringLiteral("CompanyName0")) >= 0);
     }
 
+    // A group too large to compare side by side (a check whose fields link nearly every card)
+    // is listed but not opened: the user is told how to get smaller groups, and nothing in the
+    // window can act on it.
+    void aGroupTooLargeToCompareIsNotOpened()
+    {
+        MergeGroup large;
+        for (int n = 0; n < 51; ++n)
+            large.cards << addCard({100 + n, "Dana", "Okoye", {}, {}, {}, {}, {}});
+        large.matched = {DuplicateField::Name};
+        Opened w(new TFrm_MergeCards);
+        w->setGroups({large, groups().first()});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY2(prompts().lastText().contains(QStringLiteral("This group holds 51 cards")), qPrintable(prompts().lastText()));
+        QVERIFY(!w->currentPlan());
+        QVERIFY(!w->Btn_Merge->isEnabled());
+        QVERIFY(!w->Btn_KeepSeparate->isEnabled());
+        QCOMPARE(db().scalar("select count(*) from KeptSeparate").toInt(), 0);
+        // The other groups open as before.
+        w->Lb_Groups->setCurrentRow(1);
+        QVERIFY(w->currentPlan());
+        QCOMPARE(w->currentPlan()->cards().size(), 2);
+    }
+
     // However the user picks a value, the merged column and the memo lines follow at once, and
     // nothing is written.
     void choosingAValueChangesTheMergedCard_data()

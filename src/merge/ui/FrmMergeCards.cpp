@@ -37,6 +37,9 @@ constexpr int kNamedCardsInCaption = 3;
 constexpr int kMaxColumnWidth = 240;
 constexpr int kMaxMergedColumnWidth = 320;
 constexpr int kMinColumnWidth = 120;
+// A group is compared side by side, a column a card: past this many the grid cannot be read
+// (and a check whose fields link everything to everything can put every card into one group).
+constexpr int kMaxGroupCards = 50;
 
 QLabel* makeCaption(const QString& text, QWidget* buddy, QWidget* parent)
 {
@@ -424,6 +427,15 @@ bool TFrm_MergeCards::ensurePlan(GroupState& state)
 {
     if (state.plan)
         return true;
+    if (state.group.cards.size() > kMaxGroupCards) {
+        ShowMsg(QStringLiteral("This group holds %1 cards: too many to compare side by side (at most %2). Check "
+                               "Repetition with more fields joined by AND finds smaller groups, or select the "
+                               "cards to merge in the card list.")
+                    .arg(state.group.cards.size())
+                    .arg(kMaxGroupCards),
+                kInfo, QStringLiteral("ok"));
+        return false;
+    }
     try {
         state.plan = MergePlan::propose(conn(), state.group.cards);
     } catch (const DbError& e) {
