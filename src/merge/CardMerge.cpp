@@ -1148,28 +1148,29 @@ void forEachPair(const QList<qint64>& cards, Each each)
 
 } // namespace
 
-void keepSeparate(Database& db, const QList<qint64>& cards)
+namespace {
+// Runs the statement once for every pair of the cards (@a the smaller Ids), in one transaction.
+void execForEachPair(Database& db, const QString& sql, const QList<qint64>& cards)
 {
     Transaction transaction(db);
-    Statement insert(db, QStringLiteral("insert or ignore into KeptSeparate (Card1, Card2) values (@a, @b)"));
+    Statement statement(db, sql);
     forEachPair(cards, [&](qint64 a, qint64 b) {
-        insert.reset();
-        insert.bindAll({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}});
-        insert.step();
+        statement.reset();
+        statement.bindAll({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}});
+        statement.step();
     });
     transaction.commit();
+}
+} // namespace
+
+void keepSeparate(Database& db, const QList<qint64>& cards)
+{
+    execForEachPair(db, QStringLiteral("insert or ignore into KeptSeparate (Card1, Card2) values (@a, @b)"), cards);
 }
 
 void removeKeepSeparate(Database& db, const QList<qint64>& cards)
 {
-    Transaction transaction(db);
-    Statement remove(db, QStringLiteral("delete from KeptSeparate where Card1=@a and Card2=@b"));
-    forEachPair(cards, [&](qint64 a, qint64 b) {
-        remove.reset();
-        remove.bindAll({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}});
-        remove.step();
-    });
-    transaction.commit();
+    execForEachPair(db, QStringLiteral("delete from KeptSeparate where Card1=@a and Card2=@b"), cards);
 }
 
 QList<QPair<qint64, qint64>> keptSeparatePairs(Database& db)

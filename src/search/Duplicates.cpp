@@ -984,17 +984,34 @@ QString duplicateCondition(const DuplicateFields& fields, bool useAnd)
     return where;
 }
 
+namespace {
+// Loads the chosen fields of every card with progress and hands them to the work; nullopt when
+// the user cancels. Both the listing and the links read the cards the same way.
+template <typename Result, typename Work>
+std::optional<Result> runCheck(
+    Database& db, const DuplicateFields& chosen, bool useAnd, const DuplicateProgress& progress, Work work)
+{
+    const qint64 cardCount = db.scalar(QStringLiteral("select count(*) from BusinessCard")).toLongLong();
+    ProgressReporter reporter(progress, cardCount, 1 + 3 * int(chosen.size()) + (useAnd ? 1 : 0));
+    try {
+        reporter.report();
+        const CardTable cards = loadCards(db, chosen, reporter);
+        Result result = work(cards, reporter);
+        reporter.finish();
+        return result;
+    } catch (const CheckCancelled&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
 std::optional<QList<qint64>> findCardsWithDoubles(
     Database& db, const DuplicateFields& fields, bool useAnd, const DuplicateProgress& progress)
 {
     const DuplicateFields chosen = withoutRepeats(fields);
     if (chosen.isEmpty())
         return QList<qint64>{};
-    const qint64 cardCount = db.scalar(QStringLiteral("select count(*) from BusinessCard")).toLongLong();
-    ProgressReporter reporter(progress, cardCount, 1 + 3 * int(chosen.size()) + (useAnd ? 1 : 0));
-    try {
-        reporter.report();
-        const CardTable cards = loadCards(db, chosen, reporter);
+    return runCheck<QList<qint64>>(db, chosen, useAnd, progress, [&](const CardTable& cards, ProgressReporter& reporter) {
         std::vector<char> listed(size_t(cards.size()));
         if (useAnd) {
             markCardsWithDoubleInAllFields(cards, listed, reporter);
@@ -1007,11 +1024,8 @@ std::optional<QList<qint64>> findCardsWithDoubles(
             if (listed[size_t(c)])
                 ids.append(cards.ids[size_t(c)]);
         std::sort(ids.begin(), ids.end());
-        reporter.finish();
         return ids;
-    } catch (const CheckCancelled&) {
-        return std::nullopt;
-    }
+    });
 }
 
 QString duplicateListCondition(Database& db, const QList<qint64>& ids)
@@ -1035,11 +1049,7 @@ std::optional<QList<DuplicateLink>> findDuplicateLinks(
     const DuplicateFields chosen = withoutRepeats(fields);
     if (chosen.isEmpty())
         return QList<DuplicateLink>{};
-    const qint64 cardCount = db.scalar(QStringLiteral("select count(*) from BusinessCard")).toLongLong();
-    ProgressReporter reporter(progress, cardCount, 1 + 3 * int(chosen.size()) + (useAnd ? 1 : 0));
-    try {
-        reporter.report();
-        const CardTable cards = loadCards(db, chosen, reporter);
+    return runCheck<QList<DuplicateLink>>(db, chosen, useAnd, progress, [&](const CardTable& cards, ProgressReporter& reporter) {
         QList<DuplicateLink> out;
         LinkCollector links(cards, out);
         if (useAnd) {
@@ -1061,11 +1071,8 @@ std::optional<QList<DuplicateLink>> findDuplicateLinks(
                 linkCardsByOneField(column, cards.size(), bit, links, reporter);
             }
         }
-        reporter.finish();
         return out;
-    } catch (const CheckCancelled&) {
-        return std::nullopt;
-    }
+    });
 }
 
 quint32 duplicatePairFields(
