@@ -4,6 +4,7 @@
 #include "foundation/DataSet.h"
 #include "foundation/LikeFunction.h"
 #include "foundation/LikeIndex.h"
+#include "cards/CardEditing.h"
 #include "cards/CardList.h"
 #include "support/TestDb.h"
 
@@ -55,6 +56,7 @@ private slots:
     void quickFind();
     void quickFindHardCases_data();
     void quickFindHardCases();
+    void quickFindListOpensInTheEditor();
     void quickFindAtEveryPlace_data();
     void quickFindAtEveryPlace();
     void foldingTwiceChangesNothing();
@@ -195,6 +197,29 @@ void TestCardList::quickFindHardCases()
     CardQuery spelledOut = CardList::quickFind(text);
     spelledOut.condition = CardList::quickFindOrCondition();
     QCOMPARE(cardIds(db, spelledOut), found);
+}
+
+// The card editor opens on the cards of the list, quick find's included, with its own column
+// list, and saves a card through it.
+void TestCardList::quickFindListOpensInTheEditor()
+{
+    TestDb t;
+    Database& db = t.db();
+    addCard(db, 7, {{"LastName", QString::fromUtf8("Müller")}});
+    addCard(db, 3, {{"CompanyName0", QString::fromUtf8("MÜLLER & Söhne")}});
+    addCard(db, 5, {{"LastName", "Other"}});
+    DataSet ds(db);
+    CardList::applyQuery(ds, CardList::quickFind(QString::fromUtf8("müller")), CardEditing::cardQuery());
+    ds.open();
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.textAt(0, ds.fieldIndex("Card_ID")), QStringLiteral("3"));
+    QCOMPARE(ds.textAt(1, ds.fieldIndex("Card_ID")), QStringLiteral("7"));
+    ds.moveTo(1);
+    ds.edit();
+    ds.setValue(QStringLiteral("Memo"), QStringLiteral("called"));
+    ds.post();
+    QCOMPARE(db.scalar("select Memo from BusinessCard where Card_ID=7").toString(), QStringLiteral("called"));
+    QCOMPARE(db.scalar("select count(*) from BusinessCard where Memo is not null").toInt(), 1);
 }
 
 // The byte search tries 16 or 32 places at once: a word is found at every distance from the
