@@ -177,10 +177,9 @@ private:
     std::unordered_map<QString, std::unique_ptr<Statement>> m_cache;
 };
 
-std::optional<CardRow> readCard(Statements& q, qint64 ids)
+// The statement's next row, every column (the statement is reset after it); nullopt at the end.
+std::optional<CardRow> stepRow(Statement& st)
 {
-    Statement& st = q(QStringLiteral("select * from BusinessCard where Ids=@Ids"));
-    st.bind(QStringLiteral("Ids"), ids);
     if (!st.step())
         return std::nullopt;
     CardRow row;
@@ -188,6 +187,13 @@ std::optional<CardRow> readCard(Statements& q, qint64 ids)
         row.values << st.value(i);
     st.reset();
     return row;
+}
+
+std::optional<CardRow> readCard(Statements& q, qint64 ids)
+{
+    Statement& st = q(QStringLiteral("select * from BusinessCard where Ids=@Ids"));
+    st.bind(QStringLiteral("Ids"), ids);
+    return stepRow(st);
 }
 
 // The pictures of a card: its BcImage row ids, lowest first.
@@ -876,13 +882,7 @@ std::optional<CardRow> readRecordedCard(Statements& q, qint64 mergeId, int role,
     Statement& st = q(QStringLiteral("select %1 from MergedCard where MergeId=@m and Role=@r and Ids=@Ids")
                          .arg(cardColumnList(columns)));
     st.bindAll({{QStringLiteral("m"), mergeId}, {QStringLiteral("r"), role}, {QStringLiteral("Ids"), ids}});
-    if (!st.step())
-        return std::nullopt;
-    CardRow row;
-    for (int i = 0; i < st.columnCount(); ++i)
-        row.values << st.value(i);
-    st.reset();
-    return row;
+    return stepRow(st);
 }
 
 void restoreCardFromRecord(Statements& q, const CardColumns& columns, qint64 mergeId, int role, qint64 ids)

@@ -779,19 +779,30 @@ private:
     std::vector<FieldIndex> m_index;
 };
 
-void markCardsWithDoubleInAllFields(const CardTable& cards, std::vector<char>& listed, ProgressReporter& progress)
+// With AND only the cards with a value in every field take part (a null never matches): the
+// contained values of each field among them, and the groups of cards equal in every field.
+struct AllFieldsValues {
+    std::vector<FieldPairs> fields;
+    ValueGroups groups;
+};
+AllFieldsValues valuesOfCompleteCards(const CardTable& cards, ProgressReporter& progress)
 {
-    // A null never matches, so with AND only cards with a value in every field take part, on
-    // both sides; the values of the other cards need not be looked at.
     std::vector<char> complete(size_t(cards.size()), 1);
     for (const LoadedColumn& column : cards.columns)
         for (int c = 0; c < cards.size(); ++c)
             if (column.isNull(c))
                 complete[size_t(c)] = 0;
-    std::vector<FieldPairs> fields;
+    AllFieldsValues out;
     for (const LoadedColumn& column : cards.columns)
-        fields.push_back(listContainedValues(column, complete, progress));
-    const ValueGroups groups = groupEqualCards(fields, cards.size());
+        out.fields.push_back(listContainedValues(column, complete, progress));
+    out.groups = groupEqualCards(out.fields, cards.size());
+    return out;
+}
+
+void markCardsWithDoubleInAllFields(const CardTable& cards, std::vector<char>& listed, ProgressReporter& progress)
+{
+    // The values of cards without a value in some field need not be looked at, on either side.
+    const auto [fields, groups] = valuesOfCompleteCards(cards, progress);
     const std::vector<char> listedGroups = AllFieldsMatcher(fields, groups).listedGroups(progress);
     for (int c = 0; c < cards.size(); ++c) {
         const int g = groups.ofCard[size_t(c)];
@@ -903,15 +914,7 @@ void linkCardsByOneField(
 // group is linked with one card of every group whose values hold its own in every field.
 void linkCardsByAllFields(const CardTable& cards, quint32 bits, LinkCollector& links, ProgressReporter& progress)
 {
-    std::vector<char> complete(size_t(cards.size()), 1);
-    for (const LoadedColumn& column : cards.columns)
-        for (int c = 0; c < cards.size(); ++c)
-            if (column.isNull(c))
-                complete[size_t(c)] = 0;
-    std::vector<FieldPairs> fields;
-    for (const LoadedColumn& column : cards.columns)
-        fields.push_back(listContainedValues(column, complete, progress));
-    const ValueGroups groups = groupEqualCards(fields, cards.size());
+    const auto [fields, groups] = valuesOfCompleteCards(cards, progress);
     std::vector<int> firstCard(size_t(groups.size()), -1);
     for (int c = 0; c < cards.size(); ++c) {
         const int g = groups.ofCard[size_t(c)];
