@@ -4,6 +4,7 @@
 #include "foundation/PubUnit.h"
 #include "foundation/Services.h"
 #include "foundation/ui/PanelParts.h"
+#include "foundation/ui/WorkProgress.h"
 #include "foundation/ui/VlmApplication.h"
 
 #include <QColor>
@@ -1006,24 +1007,11 @@ void TFrm_MergeCards::discardUnsavedChanges()
 std::optional<QList<MergeGroup>> findMergeGroupsWithProgress(QWidget* parent, const DuplicateFields& fields,
                                                              bool useAnd, int delayMs)
 {
-    // The dialog shows itself only when the search takes a while, i.e. with many cards.
-    QProgressDialog progress(QStringLiteral("Finding groups of duplicate cards"), QStringLiteral("Cancel"), 0, 1,
-                             parent);
-    progress.setObjectName(QStringLiteral("Dlg_MergeProgress"));
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumWidth(340);
-    progress.setMinimumDuration(delayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const auto report = [&progress](int done, int total) {
-        if (progress.maximum() != total)
-            progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    };
     try {
-        return findMergeGroups(conn(), fields, useAnd, report);
+        // The window shows itself only when the search takes a while, i.e. with many cards.
+        return runWithProgress(parent, QStringLiteral("Dlg_MergeProgress"), kTitle,
+                               QStringLiteral("Finding groups of duplicate cards"), delayMs,
+                               [&](const DuplicateProgress& report) { return findMergeGroups(conn(), fields, useAnd, report); });
     } catch (const DbError& e) {
         showError(e.message());
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "foundation/DMVLMA.h"
 #include "foundation/PubUnit.h"
 #include "foundation/ui/PanelParts.h"
+#include "foundation/ui/WorkProgress.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -292,22 +293,11 @@ CardQuery TFrm_Tautology::pubQuery() const
 std::optional<QList<qint64>> findDuplicatesWithProgress(QWidget* parent, const DuplicateFields& fields,
                                                         bool useAnd, int delayMs)
 {
-    // The dialog shows itself only when the check takes a while, i.e. with many cards.
-    QProgressDialog progress(QStringLiteral("Check Repetition"), QStringLiteral("Cancel"), 0, 1, parent);
-    progress.setObjectName(QStringLiteral("Dlg_Progress"));
-    progress.setWindowTitle(QStringLiteral("Check Repetition Records"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumWidth(340);
-    progress.setMinimumDuration(delayMs);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const auto report = [&progress](int done, int total) {
-        if (progress.maximum() != total)
-            progress.setMaximum(total);
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    };
-    return findCardsWithDoubles(conn(), fields, useAnd, report);
+    // The window shows itself only when the check takes a while, i.e. with many cards.
+    return runWithProgress(parent, QStringLiteral("Dlg_Progress"), QStringLiteral("Check Repetition Records"),
+                           QStringLiteral("Check Repetition"), delayMs, [&](const DuplicateProgress& report) {
+                               return findCardsWithDoubles(conn(), fields, useAnd, report);
+                           });
 }
 
 } // namespace vlm
